@@ -1,0 +1,25 @@
+// The engine's random generator (xoshiro256**), and the process-wide one that
+// simulators without their own seed draw from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace velmora {
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed);
+    std::uint64_t next();
+    double uniform();   // in [0, 1)
+
+private:
+    std::array<std::uint64_t, 4> s_;
+};
+
+// The shared generator, seeded from the operating system on first use.
+Random& global_random();
+void seed_global_random(std::uint64_t seed);
+std::uint64_t entropy_seed();
+
+}  // namespace velmora

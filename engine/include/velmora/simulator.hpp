@@ -1,0 +1,66 @@
+// Runs programs on a state vector and answers outcome queries.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "velmora/program.hpp"
+#include "velmora/random.hpp"
+#include "velmora/state_vector.hpp"
+
+namespace velmora {
+
+// The outcome of one run. For a program without measurements it holds the
+// exact final distribution; for a measured program the basis states drawn by
+// the shots, as (state, count) pairs in ascending state order.
+class RunResult {
+public:
+    static RunResult exact(Qubit width, std::vector<double> probs);
+    static RunResult sampled(Qubit width, std::vector<std::pair<Index, std::uint64_t>> histogram,
+                             std::uint64_t shots, std::vector<Measurement> measurements);
+
+    bool is_sampled() const { return sampled_; }
+    Qubit width() const { return width_; }
+
+    // Probability of each value of `qubits` (first listed qubit = bit 0), 2^k entries.
+    std::vector<double> prob_list(std::span<const Qubit> qubits) const;
+    // (value, probability) of the outcomes that occurred (all 2^k when exact), ascending.
+    std::vector<std::pair<Index, double>> prob_entries(std::span<const Qubit> qubits) const;
+    // Counts keyed by the measured classical bits, highest classical bit first.
+    std::map<std::string, std::uint64_t> counts() const;
+
+private:
+    void check_query(std::span<const Qubit> qubits) const;
+
+    bool sampled_ = false;
+    Qubit width_ = 0;
+    std::vector<double> probs_;
+    std::vector<std::pair<Index, std::uint64_t>> histogram_;
+    std::uint64_t shots_ = 0;
+    std::vector<Measurement> measurements_;
+};
+
+class Simulator {
+public:
+    Simulator() = default;                                   // draws from the global generator
+    explicit Simulator(std::uint64_t seed) : own_random_(Random(seed)) {}
+
+    // Simulates the program; `shots` is used only when it measures (then it
+    // must be positive). Throws std::invalid_argument for bad arguments and
+    // std::length_error for a state too large for memory.
+    RunResult run(const Program& program, std::int64_t shots);
+
+private:
+    Random& random() { return own_random_ ? *own_random_ : global_random(); }
+    std::optional<Random> own_random_;
+};
+
+// Draws `shots` basis states from `probs`; returns (state, count) pairs in ascending order.
+std::vector<std::pair<Index, std::uint64_t>> sample_histogram(std::span<const double> probs,
+                                                               std::uint64_t shots, Random& random);
+
+}  // namespace velmora

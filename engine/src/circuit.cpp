@@ -1,0 +1,37 @@
+#include "velmora/circuit.hpp"
+
+#include <algorithm>
+
+namespace velmora {
+
+void Circuit::append(const Circuit& other) {
+    if (&other == this) {   // c << c doubles the circuit
+        const size_t n = gates_.size();
+        gates_.reserve(2 * n);
+        for (size_t k = 0; k < n; ++k) gates_.push_back(gates_[k]);
+        return;
+    }
+    gates_.insert(gates_.end(), other.gates_.begin(), other.gates_.end());
+}
+
+Circuit Circuit::dagger() const {
+    Circuit out;
+    out.gates_.reserve(gates_.size());
+    for (auto it = gates_.rbegin(); it != gates_.rend(); ++it) out.gates_.push_back(it->dagger());
+    return out;
+}
+
+Circuit Circuit::controlled(std::span<const Qubit> extra) const {
+    Circuit out;
+    out.gates_.reserve(gates_.size());
+    for (const Gate& g : gates_) out.gates_.push_back(g.controlled(extra));
+    return out;
+}
+
+Qubit Circuit::width() const {
+    Qubit w = 0;
+    for (const Gate& g : gates_) w = std::max(w, g.max_qubit() + 1);
+    return w;
+}
+
+}  // namespace velmora

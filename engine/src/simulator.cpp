@@ -1,0 +1,136 @@
+#include "velmora/simulator.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+RunResult RunResult::exact(Qubit width, std::vector<double> probs) {
+    RunResult r;
+    r.width_ = width;
+    r.probs_ = std::move(probs);
+    return r;
+}
+
+RunResult RunResult::sampled(Qubit width, std::vector<std::pair<Index, std::uint64_t>> histogram,
+                             std::uint64_t shots, std::vector<Measurement> measurements) {
+    RunResult r;
+    r.sampled_ = true;
+    r.width_ = width;
+    r.histogram_ = std::move(histogram);
+    r.shots_ = shots;
+    r.measurements_ = std::move(measurements);
+    return r;
+}
+
+void RunResult::check_query(std::span<const Qubit> qubits) const {
+    if (qubits.size() > 62) throw std::invalid_argument("too many qubits in one outcome query");
+    for (size_t k = 0; k < qubits.size(); ++k) {
+        if (qubits[k] >= width_)
+            throw std::invalid_argument("qubit " + std::to_string(qubits[k]) + " is not in the program (it has " +
+                                        std::to_string(width_) + " qubits)");
+        for (size_t j = 0; j < k; ++j)
+            if (qubits[j] == qubits[k])
+                throw std::invalid_argument("qubit " + std::to_string(qubits[k]) + " is listed twice");
+    }
+}
+
+namespace {
+
+Index gather_bits(Index state, std::span<const Qubit> qubits) {
+    Index v = 0;
+    for (size_t j = 0; j < qubits.size(); ++j) v |= ((state >> qubits[j]) & 1) << j;
+    return v;
+}
+
+}  // namespace
+
+std::vector<double> RunResult::prob_list(std::span<const Qubit> qubits) const {
+    check_query(qubits);
+    if (!sampled_) return marginal(probs_, qubits);
+    std::vector<double> out(size_t{1} << qubits.size(), 0.0);
+    const double scale = 1.0 / static_cast<double>(shots_);
+    for (const auto& [state, count] : histogram_) out[gather_bits(state, qubits)] += static_cast<double>(count);
+    for (double& p : out) p *= scale;
+    return out;
+}
+
+std::vector<std::pair<Index, double>> RunResult::prob_entries(std::span<const Qubit> qubits) const {
+    const std::vector<double> list = prob_list(qubits);
+    std::vector<std::pair<Index, double>> out;
+    if (!sampled_) {
+        out.reserve(list.size());
+        for (Index v = 0; v < list.size(); ++v) out.emplace_back(v, list[v]);
+        return out;
+    }
+    // Only outcomes that some shot produced, even when their frequency is tiny.
+    std::vector<bool> seen(list.size(), false);
+    for (const auto& entry : histogram_) seen[gather_bits(entry.first, qubits)] = true;
+    for (Index v = 0; v < list.size(); ++v)
+        if (seen[v]) out.emplace_back(v, list[v]);
+    return out;
+}
+
+std::map<std::string, std::uint64_t> RunResult::counts() const {
+    if (!sampled_) throw std::invalid_argument("the program measures nothing, so it has no counts");
+    // The last measurement into a classical bit decides it.
+    std::map<Qubit, Qubit> source;   // classical bit -> qubit
+    for (const Measurement& m : measurements_) source[m.cbit] = m.qubit;
+    std::vector<Qubit> bits_high_first;
+    for (auto it = source.rbegin(); it != source.rend(); ++it) bits_high_first.push_back(it->second);
+    std::map<std::string, std::uint64_t> out;
+    std::string key(bits_high_first.size(), '0');
+    for (const auto& [state, count] : histogram_) {
+        for (size_t j = 0; j < bits_high_first.size(); ++j) key[j] = ((state >> bits_high_first[j]) & 1) ? '1' : '0';
+        out[key] += count;
+    }
+    return out;
+}
+
+std::vector<std::pair<Index, std::uint64_t>> sample_histogram(std::span<const double> probs, std::uint64_t shots,
+                                                               Random& random) {
+    // Sorted uniforms from normalised sums of exponential spacings, then one
+    // merge against the cumulative distribution: O(shots + 2^n), no sort.
+    std::vector<double> points(shots);
+    double sum = 0.0;
+    for (auto& p : points) {
+        sum += -std::log1p(-random.uniform());
+        p = sum;
+    }
+    sum += -std::log1p(-random.uniform());
+    const double total = std::accumulate(probs.begin(), probs.end(), 0.0);
+    const double scale = total / sum;
+    std::vector<std::pair<Index, std::uint64_t>> histogram;
+    Index state = 0;
+    double cumulative = probs.empty() ? 0.0 : probs[0];
+    Index last_nonzero = 0;
+    for (Index k = 0; k < probs.size(); ++k)
+        if (probs[k] > 0) last_nonzero = k;
+    for (double p : points) {
+        const double u = p * scale;
+        while (state < last_nonzero && (u >= cumulative || probs[state] == 0.0)) cumulative += probs[++state];
+        if (!histogram.empty() && histogram.back().first == state)
+            ++histogram.back().second;
+        else
+            histogram.emplace_back(state, 1);
+    }
+    return histogram;
+}
+
+RunResult Simulator::run(const Program& program, std::int64_t shots) {
+    if (shots < 0) throw std::invalid_argument("shots must not be negative");
+    const bool measured = !program.measurements().empty();
+    if (measured && shots == 0) throw std::invalid_argument("a program with measurements needs at least one shot");
+    const Qubit width = program.width();
+    StateVector state(width);
+    state.apply(program.circuit());
+    std::vector<double> probs = state.probabilities();
+    if (!measured) return RunResult::exact(width, std::move(probs));
+    auto histogram = sample_histogram(probs, static_cast<std::uint64_t>(shots), random());
+    return RunResult::sampled(width, std::move(histogram), static_cast<std::uint64_t>(shots), program.measurements());
+}
+
+}  // namespace velmora

@@ -1,0 +1,169 @@
+// QCircuit, QProg, measure and draw_qprog.
+#include <pybind11/stl.h>
+
+#include "bindings.hpp"
+#include "convert.hpp"
+#include "velmora/draw.hpp"
+#include "velmora/program.hpp"
+
+namespace velmora::bind {
+
+namespace {
+
+// One or more measurements, as made by measure().
+struct MeasureOp {
+    std::vector<Measurement> pairs;
+};
+
+std::string type_name(py::handle obj) { return py::str(py::type::handle_of(obj).attr("__name__")); }
+
+py::object circuit_append(py::object self, py::handle item) {
+    auto& circuit = self.cast<Circuit&>();
+    if (py::isinstance<Gate>(item))
+        circuit.append(item.cast<const Gate&>());
+    else if (py::isinstance<Circuit>(item))
+        circuit.append(item.cast<const Circuit&>());
+    else
+        throw py::type_error("a QCircuit takes gates and circuits, not " + type_name(item));
+    return self;
+}
+
+py::object program_append(py::object self, py::handle item) {
+    auto& program = self.cast<Program&>();
+    if (py::isinstance<Gate>(item))
+        program.append(item.cast<const Gate&>());
+    else if (py::isinstance<Circuit>(item))
+        program.append(item.cast<const Circuit&>());
+    else if (py::isinstance<MeasureOp>(item))
+        for (const Measurement& m : item.cast<const MeasureOp&>().pairs) program.append(m);
+    else if (py::isinstance<Program>(item))
+        program.append(item.cast<const Program&>());
+    else
+        throw py::type_error("a QProg takes gates, circuits, measurements and programs, not " + type_name(item));
+    return self;
+}
+
+MeasureOp make_measure(py::handle qubits, py::handle cbits) {
+    const bool q_single = PyIndex_Check(qubits.ptr()) && !PyFloat_Check(qubits.ptr());
+    const bool c_single = PyIndex_Check(cbits.ptr()) && !PyFloat_Check(cbits.ptr());
+    if (q_single != c_single) throw py::type_error("measure takes a qubit and a bit, or two lists of equal length");
+    const auto q = to_qubits(qubits, "qubit index");
+    const auto c = to_qubits(cbits, "classical bit index");
+    if (q.size() != c.size())
+        throw py::value_error("measure got " + std::to_string(q.size()) + " qubits but " + std::to_string(c.size()) +
+                              " classical bits");
+    MeasureOp op;
+    for (size_t k = 0; k < q.size(); ++k) op.pairs.push_back({q[k], c[k]});
+    return op;
+}
+
+std::string draw_any(py::handle obj) {
+    Program program;
+    if (py::isinstance<Program>(obj))
+        program = obj.cast<const Program&>();
+    else if (py::isinstance<Circuit>(obj))
+        program.append(obj.cast<const Circuit&>());
+    else if (py::isinstance<Gate>(obj))
+        program.append(obj.cast<const Gate&>());
+    else
+        throw py::type_error("draw_qprog takes a QProg, a QCircuit or a QGate, not " + type_name(obj));
+    return draw(program);
+}
+
+}  // namespace
+
+void bind_circuits(py::module_& m) {
+    py::class_<Circuit>(m, "QCircuit", R"doc(A quantum circuit: an ordered list of gates.
+
+QCircuit() is empty; c << g appends a gate or a whole circuit in place and
+returns c, so c << a << b appends a then b. len(c) is the number of gates and
+c.gates() lists them (nested circuits flattened). The class may be subclassed.
+
+Example:
+    >>> c = QCircuit()
+    >>> c << H(0) << CNOT(0, 1)
+    >>> len(c)
+    2
+)doc")
+        .def(py::init<>())
+        .def("__lshift__", &circuit_append, py::arg("item"),
+             "c << item: appends a QGate or QCircuit at the end, in place; returns c.")
+        .def("insert", &circuit_append, py::arg("item"), "insert(item) -> QCircuit: the same as c << item.")
+        .def("__len__", &Circuit::size)
+        .def(
+            "gates", [](const Circuit& c) { return c.gates(); }, "gates() -> list[QGate]: the gates, in order, as a new list.")
+        .def("dagger", &Circuit::dagger, "dagger() -> QCircuit: the inverse circuit (reversed, each gate inverted).")
+        .def(
+            "control", [](const Circuit& c, py::handle q) { return c.controlled(to_qubits(q)); }, py::arg("qubits"),
+            "control(q or list) -> QCircuit: a copy that acts only when every listed qubit is 1.")
+        .def("__repr__", [](const Circuit& c) { return "<QCircuit of " + std::to_string(c.size()) + " gates>"; })
+        .def("__str__", [](const Circuit& c) {
+            Program p;
+            p.append(c);
+            return draw(p);
+        });
+
+    py::class_<MeasureOp>(m, "QMeasure", "Measurements made by measure(); append them to a QProg.")
+        .def("__len__", [](const MeasureOp& op) { return op.pairs.size(); })
+        .def("__repr__", [](const MeasureOp& op) {
+            std::string s = "measure(";
+            for (size_t k = 0; k < op.pairs.size(); ++k)
+                s += (k ? ", " : "") + std::to_string(op.pairs[k].qubit) + "->c" + std::to_string(op.pairs[k].cbit);
+            return s + ")";
+        });
+
+    m.def("measure", &make_measure, py::arg("qubit"), py::arg("cbit"), R"doc(measure(q, c) or measure(q_list, c_list) -> QMeasure
+
+Measures qubit q into classical bit c, or q_list[i] into c_list[i].
+Raises ValueError for lists of different lengths or negative indices.
+
+Example:
+    >>> prog = QProg(2) << H(0) << measure([0, 1], [0, 1])
+)doc");
+
+    py::class_<Program>(m, "QProg", R"doc(A quantum program: gates followed by measurements; what CPUQVM runs.
+
+QProg() takes any qubit index; QProg(n) owns qubits 0..n-1, listed by qubits().
+prog << item appends a gate, circuit, measurement or program in place and
+returns prog. A gate may not act on a qubit after that qubit was measured.
+
+Example:
+    >>> prog = QProg(2)
+    >>> prog << H(0) << CNOT(0, 1)
+)doc")
+        .def(py::init<>())
+        .def(py::init([](py::handle n) { return Program(to_qubit(n, "number of qubits")); }), py::arg("n"))
+        .def("__lshift__", &program_append, py::arg("item"),
+             "prog << item: appends a gate, circuit, measurement or program in place; returns prog.")
+        .def("insert", &program_append, py::arg("item"), "insert(item) -> QProg: the same as prog << item.")
+        .def(
+            "qubits",
+            [](const Program& p) {
+                py::list out;
+                for (Qubit q = 0; q < p.declared_qubits().value_or(0); ++q) out.append(py::int_(q));
+                return out;
+            },
+            "qubits() -> list[int]: a new list [0, ..., n-1] of the program's qubits.")
+        .def(
+            "gates", [](const Program& p) { return p.circuit().gates(); }, "gates() -> list[QGate]: the program's gates.")
+        .def(
+            "measurements",
+            [](const Program& p) {
+                py::list out;
+                for (const auto& mm : p.measurements()) out.append(py::make_tuple(mm.qubit, mm.cbit));
+                return out;
+            },
+            "measurements() -> list[tuple[int, int]]: the (qubit, classical bit) pairs, in order.")
+        .def("__str__", [](const Program& p) { return draw(p); });
+
+    m.def("draw_qprog", &draw_any, py::arg("prog"), R"doc(draw_qprog(prog) -> str
+
+A text drawing of a QProg, QCircuit or QGate: one line per qubit, one column
+per gate ('*' a control, 'x' a swap end, 'M<c>' a measurement into bit c).
+
+Example:
+    >>> print(draw_qprog(QCircuit() << H(0) << CNOT(0, 1)))
+)doc");
+}
+
+}  // namespace velmora::bind

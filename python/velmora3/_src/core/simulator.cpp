@@ -1,0 +1,116 @@
+// CPUQVM, its results and the engine's random seed.
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <optional>
+
+#include "bindings.hpp"
+#include "convert.hpp"
+#include "velmora/simulator.hpp"
+
+namespace velmora::bind {
+
+namespace {
+
+std::string bit_string(Index value, size_t k) {
+    std::string key(k, '0');
+    for (size_t j = 0; j < k; ++j)
+        if ((value >> j) & 1) key[k - 1 - j] = '1';
+    return key;
+}
+
+// A CPUQVM keeps the result of its last run.
+class QuantumMachine {
+public:
+    explicit QuantumMachine(std::optional<std::uint64_t> seed) : simulator_(seed ? Simulator(*seed) : Simulator()) {}
+
+    void run(const Program& program, std::int64_t shots) {
+        RunResult result;
+        {
+            py::gil_scoped_release release;
+            result = simulator_.run(program, shots);
+        }
+        last_ = std::make_shared<const RunResult>(std::move(result));
+    }
+
+    std::shared_ptr<const RunResult> result() const {
+        if (!last_) throw py::value_error("CPUQVM.result() was called before run()");
+        return last_;
+    }
+
+private:
+    Simulator simulator_;
+    std::shared_ptr<const RunResult> last_;
+};
+
+py::dict prob_dict(const RunResult& r, py::handle qubits) {
+    const auto q = to_qubits(qubits);
+    py::dict out;
+    for (const auto& [value, p] : r.prob_entries(q)) out[py::str(bit_string(value, q.size()))] = py::float_(p);
+    return out;
+}
+
+std::vector<double> prob_list(const RunResult& r, py::handle qubits) { return r.prob_list(to_qubits(qubits)); }
+
+py::dict counts(const RunResult& r) {
+    py::dict out;
+    for (const auto& [key, count] : r.counts()) out[py::str(key)] = py::int_(count);
+    return out;
+}
+
+std::optional<std::uint64_t> to_seed(py::handle seed) {
+    if (seed.is_none()) return std::nullopt;
+    if (PyFloat_Check(seed.ptr()) || !PyIndex_Check(seed.ptr()))
+        throw py::type_error("seed must be an integer or None");
+    const py::int_ mask(~std::uint64_t{0});
+    const py::object wrapped = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr())).attr("__and__")(mask);
+    return wrapped.cast<std::uint64_t>();
+}
+
+}  // namespace
+
+void bind_simulator(py::module_& m) {
+    py::class_<RunResult, std::shared_ptr<RunResult>>(m, "QResult", "The outcome of a CPUQVM run.")
+        .def("get_prob_dict", &prob_dict, py::arg("qubits"), R"doc(get_prob_dict(qubits) -> dict[str, float]
+
+Outcome probabilities of the listed qubits, keyed by bit strings written most
+significant first (the first listed qubit is the last character), in ascending
+key order. Without measurements every outcome is listed, zeros included, with
+exact probabilities; with measurements, the frequencies of the outcomes that
+occurred over the shots.
+)doc")
+        .def("get_prob_list", &prob_list, py::arg("qubits"), R"doc(get_prob_list(qubits) -> list[float]
+
+The 2^k outcome probabilities of the k listed qubits, indexed by the outcome's
+value with the first listed qubit as bit 0.
+)doc")
+        .def("get_counts", &counts, R"doc(get_counts() -> dict[str, int]
+
+Shots per outcome of the measured classical bits, one character per measured
+bit, highest classical bit first, only outcomes that occurred, ascending keys.
+Raises ValueError for a program without measurements.
+)doc");
+
+    py::class_<QuantumMachine>(m, "CPUQVM", R"doc(CPUQVM(seed=None): the state-vector simulator.
+
+run(prog, shots) simulates a QProg (shots are drawn only when it measures);
+result() returns its QResult. Without a seed, shots come from the process-wide
+generator, which velmora3.core.seed(s) makes reproducible.
+
+Example:
+    >>> qvm = CPUQVM()
+    >>> qvm.run(QProg(1) << H(0), 1)
+    >>> qvm.result().get_prob_dict([0])
+    {'0': 0.4999999999999999, '1': 0.4999999999999999}
+)doc")
+        .def(py::init([](py::handle seed) { return QuantumMachine(to_seed(seed)); }), py::arg("seed") = py::none())
+        .def("run", &QuantumMachine::run, py::arg("prog"), py::arg("shots") = 1,
+             "run(prog, shots=1) -> None\n\nSimulates prog. A program with measurements needs shots >= 1.")
+        .def("result", &QuantumMachine::result, "result() -> QResult: the outcome of the last run.");
+
+    m.def(
+        "seed", [](py::handle s) { seed_global_random(*to_seed(s)); }, py::arg("seed"),
+        "seed(s) -> None\n\nReseeds the process-wide generator that unseeded CPUQVMs draw shots from.");
+}
+
+}  // namespace velmora::bind
