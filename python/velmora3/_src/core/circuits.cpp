@@ -44,9 +44,7 @@ py::object program_append(py::object self, py::handle item) {
 }
 
 MeasureOp make_measure(py::handle qubits, py::handle cbits) {
-    const bool q_single = PyIndex_Check(qubits.ptr()) && !PyFloat_Check(qubits.ptr());
-    const bool c_single = PyIndex_Check(cbits.ptr()) && !PyFloat_Check(cbits.ptr());
-    if (q_single != c_single) throw py::type_error("measure takes a qubit and a bit, or two lists of equal length");
+    if (is_single_index(qubits) != is_single_index(cbits)) throw py::type_error("measure takes a qubit and a bit, or two lists of equal length");
     const auto q = to_qubits(qubits, "qubit index");
     const auto c = to_qubits(cbits, "classical bit index");
     if (q.size() != c.size())
