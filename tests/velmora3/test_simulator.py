@@ -200,3 +200,14 @@ def test_all_outcome_orders_for_three_qubits():
     for perm in itertools.permutations([0, 1, 2]):
         result = run(QProg(3) << X(perm[0]) << X(perm[1]))   # value 3 on the permuted list
         assert result.get_prob_dict(list(perm))["011"] == 1
+
+
+@pytest.mark.parametrize("flipped", [[], [0], [2], [0, 1, 2], [1, 2]], ids=str)
+def test_basis_states_are_sampled_exactly(flipped):
+    prog = QProg(3)
+    for q in flipped:
+        prog << X(q)
+    value = sum(1 << q for q in flipped)
+    result = run(prog << measure([0, 1, 2], [0, 1, 2]), 321)
+    assert result.get_counts() == {key(value, 3): 321}
+    assert result.get_prob_dict([0, 1, 2]) == {key(value, 3): 1.0}

@@ -105,9 +105,11 @@ Example:
         .def("__len__", [](const MeasureOp& op) { return op.pairs.size(); })
         .def("__repr__", [](const MeasureOp& op) {
             std::string s = "measure(";
-            for (size_t k = 0; k < op.pairs.size(); ++k)
-                s += (k ? ", " : "") + std::to_string(op.pairs[k].qubit) + "->c" + std::to_string(op.pairs[k].cbit);
-            return s + ")";
+            for (size_t k = 0; k < op.pairs.size(); ++k) {
+                if (k) s.append(", ");
+                s.append(std::to_string(op.pairs[k].qubit)).append("->c").append(std::to_string(op.pairs[k].cbit));
+            }
+            return s.append(")");
         });
 
     m.def("measure", &make_measure, py::arg("qubit"), py::arg("cbit"), R"doc(measure(q, c) or measure(q_list, c_list) -> QMeasure
