@@ -137,3 +137,17 @@ def random_gate(rng, n, max_controls=2):
     if n_controls:
         gate = gate.control(spare[:n_controls])
     return gate
+
+
+def apply_gate(state, gate):
+    """`state` (qubit 0 least significant) after `gate`, by a tensor contraction
+    of the gate's small dense operator: cheap enough for states of 20 qubits."""
+    n = int(np.log2(state.size))
+    arity = len(gate.qubits)
+    touched = list(gate.qubits) + list(gate.controls)
+    k = len(touched)
+    local = gate_operator(k, gate.name, list(range(arity)), gate.params, list(range(arity, k)))
+    # Tensor axis a of the state is qubit n-1-a; operator axes run from local qubit k-1 down to 0.
+    axes = [n - 1 - touched[j] for j in reversed(range(k))]
+    out = np.tensordot(local.reshape([2] * (2 * k)), state.reshape([2] * n), axes=(list(range(k, 2 * k)), axes))
+    return np.moveaxis(out, list(range(k)), axes).reshape(-1)

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import velmora3.core as core
-from dense_reference import circuit_operator, engine_unitary, random_gate
+from dense_reference import apply_gate, circuit_operator, engine_unitary, random_gate
 from velmora3.core import CNOT, CR, H, QCircuit, QProg, RX, U3, X, measure
 from velmora3.quantum_info import StateVector
 
@@ -169,3 +169,15 @@ def test_draw_qprog():
     assert "H" in lines[0] and "CR(0.5)" in lines[0] and "X" in lines[2]
     assert "M0" in lines[0] and "M1" in lines[1]
     assert core.draw_qprog(QCircuit() << H(1)) and core.draw_qprog(H(0))
+
+
+@pytest.mark.parametrize("n", [15, 18])
+def test_large_random_circuit_matches_tensor_reference(n):
+    # Wide enough that the kernels take their multi-threaded paths, controls included.
+    rng = np.random.default_rng(n)
+    c = random_circuit(rng, n, depth=60)
+    expected = np.zeros(2**n, dtype=complex)
+    expected[0] = 1
+    for g in c.gates():
+        expected = apply_gate(expected, g)
+    np.testing.assert_allclose(StateVector(n).evolve(c).ndarray(), expected, atol=1e-10)
