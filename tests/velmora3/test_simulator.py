@@ -211,3 +211,20 @@ def test_basis_states_are_sampled_exactly(flipped):
     result = run(prog << measure([0, 1, 2], [0, 1, 2]), 321)
     assert result.get_counts() == {key(value, 3): 321}
     assert result.get_prob_dict([0, 1, 2]) == {key(value, 3): 1.0}
+
+
+def test_concurrent_runs_match_serial_runs():
+    # Runs release the GIL; simulators in different threads must not share state.
+    from concurrent.futures import ThreadPoolExecutor
+
+    n = 14
+    prog = QProg(n) << random_state_circuit(8, n) << measure(list(range(n)), list(range(n)))
+
+    def counts(seed):
+        return run(prog, 3000, seed=seed).get_counts()
+
+    serial = [counts(s) for s in range(8)]
+    with ThreadPoolExecutor(4) as pool:
+        assert list(pool.map(counts, range(8))) == serial
+        # Unseeded simulators share the process-wide generator; they must all still work.
+        assert all(sum(c.values()) == 3000 for c in pool.map(lambda _: run(prog, 3000).get_counts(), range(8)))
