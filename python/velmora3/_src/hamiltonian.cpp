@@ -72,10 +72,12 @@ std::optional<PauliOperator> as_summand(py::handle other) {
     return std::nullopt;
 }
 
-py::object coefficient_object(Complex c) {
-    if (c.imag() == 0.0) return py::float_(c.real());
+py::object complex_object(Complex c) {
     return py::reinterpret_steal<py::object>(PyComplex_FromDoubles(c.real(), c.imag()));
 }
+
+// Real coefficients print as floats: {'Z0': 0.5} rather than {'Z0': (0.5+0j)}.
+py::object coefficient_object(Complex c) { return c.imag() == 0.0 ? py::float_(c.real()) : complex_object(c); }
 
 std::string dict_text(const PauliOperator& op) {
     std::string out = "{";
@@ -89,7 +91,7 @@ std::string dict_text(const PauliOperator& op) {
 py::list terms_list(const PauliOperator& op) {
     py::list out;
     for (const auto& [s, c] : op.terms())
-        out.append(py::make_tuple(velmora::format_pauli_string(s), py::cast(std::complex<double>(c))));
+        out.append(py::make_tuple(velmora::format_pauli_string(s), complex_object(c)));
     return out;
 }
 
@@ -110,7 +112,7 @@ py::array_t<std::complex<double>> to_matrix(const PauliOperator& op, py::handle 
     const py::ssize_t dim = py::ssize_t{1} << n;
     py::array_t<std::complex<double>> out({dim, dim});
     const std::span<Complex> entries{out.mutable_data(), static_cast<size_t>(dim * dim)};
-    run_on(op, static_cast<velmora::Index>(dim), [&](const PauliOperator& o) {
+    run_on(op, static_cast<velmora::Index>(dim * dim), [&](const PauliOperator& o) {
         o.to_matrix(n, entries);
         return 0;
     });
@@ -121,7 +123,7 @@ py::object expectation(const PauliOperator& op, const StateVector& state) {
     const Complex value =
         run_on(op, state.size(), [&](const PauliOperator& o) { return o.expectation(state); });
     if (op.is_hermitian()) return py::float_(value.real());
-    return py::reinterpret_steal<py::object>(PyComplex_FromDoubles(value.real(), value.imag()));
+    return complex_object(value);
 }
 
 constexpr const char* class_doc = R"doc(PauliOperator(d) / PauliOperator(): a linear combination of Pauli strings.
