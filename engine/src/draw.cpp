@@ -17,20 +17,26 @@ std::string format_angle(double a) {
 
 // The label each touched qubit shows in the gate's column.
 std::map<Qubit, std::string> gate_labels(const Gate& g) {
+    // Labels are built by appending and inserted by emplace: GCC 12 reports
+    // false -Wrestrict overlaps for string assignment from literals here.
     std::map<Qubit, std::string> labels;
     const auto q = g.qubits();
-    std::string params;
-    for (double p : g.params()) params += (params.empty() ? "" : ",") + format_angle(p);
-    const std::string name = std::string(g.name()) + (params.empty() ? "" : "(" + params + ")");
-    switch (g.kind()) {
-        case GateKind::CNOT: labels[q[0]] = "*"; labels[q[1]] = "X"; break;
-        case GateKind::TOFFOLI: labels[q[0]] = "*"; labels[q[1]] = "*"; labels[q[2]] = "X"; break;
-        case GateKind::CZ: labels[q[0]] = "*"; labels[q[1]] = "Z"; break;
-        case GateKind::CR: labels[q[0]] = "*"; labels[q[1]] = name; break;
-        case GateKind::SWAP: labels[q[0]] = "x"; labels[q[1]] = "x"; break;
-        default: labels[q[0]] = name;
+    std::string name(g.name());
+    for (size_t k = 0; k < g.params().size(); ++k) {
+        name += k == 0 ? '(' : ',';
+        name += format_angle(g.params()[k]);
     }
-    for (Qubit c : g.controls()) labels[c] = "*";
+    if (!g.params().empty()) name += ')';
+    auto put = [&labels](Qubit qubit, std::string_view text) { labels.emplace(qubit, text); };
+    switch (g.kind()) {
+        case GateKind::CNOT: put(q[0], "*"); put(q[1], "X"); break;
+        case GateKind::TOFFOLI: put(q[0], "*"); put(q[1], "*"); put(q[2], "X"); break;
+        case GateKind::CZ: put(q[0], "*"); put(q[1], "Z"); break;
+        case GateKind::CR: put(q[0], "*"); put(q[1], name); break;
+        case GateKind::SWAP: put(q[0], "x"); put(q[1], "x"); break;
+        default: put(q[0], name);
+    }
+    for (Qubit c : g.controls()) put(c, "*");
     return labels;
 }
 
@@ -54,7 +60,7 @@ std::string draw(const Program& program) {
         }
     };
     for (const Gate& g : program.circuit().gates()) add_column(gate_labels(g));
-    for (const Measurement& m : program.measurements()) add_column({{m.qubit, "M" + std::to_string(m.cbit)}});
+    for (const Measurement& m : program.measurements()) add_column({{m.qubit, std::string(1, 'M').append(std::to_string(m.cbit))}});
     std::ostringstream out;
     for (const auto& r : rows) out << r << "\n";
     return out.str();

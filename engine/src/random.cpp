@@ -48,6 +48,14 @@ Random& global_random() {
     return generator;
 }
 
-void seed_global_random(std::uint64_t seed) { global_random() = Random(seed); }
+std::mutex& global_random_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void seed_global_random(std::uint64_t seed) {
+    const std::lock_guard lock(global_random_mutex());
+    global_random() = Random(seed);
+}
 
 }  // namespace velmora

@@ -120,6 +120,13 @@ std::vector<std::pair<Index, std::uint64_t>> sample_histogram(std::span<const do
     return histogram;
 }
 
+std::vector<std::pair<Index, std::uint64_t>> Simulator::draw_shots(std::span<const double> probs,
+                                                                   std::uint64_t shots) {
+    if (own_random_) return sample_histogram(probs, shots, *own_random_);
+    const std::lock_guard lock(global_random_mutex());
+    return sample_histogram(probs, shots, global_random());
+}
+
 RunResult Simulator::run(const Program& program, std::int64_t shots) {
     if (shots < 0) throw std::invalid_argument("shots must not be negative");
     const bool measured = !program.measurements().empty();
@@ -129,7 +136,7 @@ RunResult Simulator::run(const Program& program, std::int64_t shots) {
     state.apply(program.circuit());
     std::vector<double> probs = state.probabilities();
     if (!measured) return RunResult::exact(width, std::move(probs));
-    auto histogram = sample_histogram(probs, static_cast<std::uint64_t>(shots), random());
+    auto histogram = draw_shots(probs, static_cast<std::uint64_t>(shots));
     return RunResult::sampled(width, std::move(histogram), static_cast<std::uint64_t>(shots), program.measurements());
 }
 

@@ -33,10 +33,15 @@ constexpr Complex i1{0.0, 1.0};
 
 void check_state_fits(Qubit n_qubits) {
     const double bytes = std::ldexp(static_cast<double>(sizeof(Complex)), static_cast<int>(std::min<Qubit>(n_qubits, 200)));
+    // A state never works alone: a run keeps its probabilities beside it, evolve()
+    // copies it, ndarray() exports it. Refusing here, before anything is
+    // allocated, is what turns an out-of-memory kill into an exception.
+    const double working_set = 2.0 * bytes;
     const double limit = 0.75 * physical_memory_bytes();
-    if (n_qubits >= 62 || bytes > limit)
+    if (n_qubits >= 62 || working_set > limit)
         throw std::length_error("a state of " + std::to_string(n_qubits) + " qubits needs " +
-                                std::to_string(bytes / (1ull << 30)) + " GiB, more than this machine's memory allows");
+                                std::to_string(working_set / (1ull << 30)) +
+                                " GiB to work with, more than this machine's memory allows");
 }
 
 StateVector::StateVector(Qubit n_qubits) : n_qubits_(n_qubits) {

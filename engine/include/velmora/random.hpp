@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 namespace velmora {
 
@@ -18,7 +19,9 @@ private:
 };
 
 // The shared generator, seeded from the operating system on first use.
+// Simulations run without the GIL, so every use of it holds the mutex.
 Random& global_random();
+std::mutex& global_random_mutex();
 void seed_global_random(std::uint64_t seed);
 std::uint64_t entropy_seed();
 

@@ -55,7 +55,7 @@ public:
     RunResult run(const Program& program, std::int64_t shots);
 
 private:
-    Random& random() { return own_random_ ? *own_random_ : global_random(); }
+    std::vector<std::pair<Index, std::uint64_t>> draw_shots(std::span<const double> probs, std::uint64_t shots);
     std::optional<Random> own_random_;
 };
 

@@ -9,8 +9,9 @@
 
 namespace velmora {
 
-// Throws std::length_error (with a readable message) when 2^n amplitudes do
-// not fit in this machine's memory, before anything is allocated.
+// Throws std::length_error (with a readable message) when 2^n amplitudes and
+// a working buffer of the same size do not fit in this machine's memory,
+// before anything is allocated.
 void check_state_fits(Qubit n_qubits);
 
 class StateVector {

@@ -30,10 +30,16 @@ inline Qubit to_qubit(py::handle obj, const char* what = "qubit index") {
     return static_cast<Qubit>(v);
 }
 
+// True for a single integer index. numpy arrays define __index__ too (it fails
+// unless they hold one element), so anything with a length is a list instead.
+inline bool is_single_index(py::handle obj) {
+    return PyIndex_Check(obj.ptr()) && !PyFloat_Check(obj.ptr()) && !PySequence_Check(obj.ptr());
+}
+
 // One qubit, or a sequence (list, tuple, array, ...) of qubits.
 inline std::vector<Qubit> to_qubits(py::handle obj, const char* what = "qubit index") {
     std::vector<Qubit> out;
-    if (PyIndex_Check(obj.ptr()) && !PyFloat_Check(obj.ptr())) {
+    if (is_single_index(obj)) {
         out.push_back(to_qubit(obj, what));
         return out;
     }
@@ -46,10 +52,20 @@ inline std::vector<Qubit> to_qubits(py::handle obj, const char* what = "qubit in
     return out;
 }
 
+// True for complex numbers that are not real. numpy's complex scalars are not
+// Python complex objects but do convert to float (dropping the imaginary part
+// with only a warning), so they are recognised through the numbers ABCs.
+inline bool is_nonreal_complex(py::handle obj) {
+    if (PyComplex_Check(obj.ptr())) return true;
+    if (PyLong_Check(obj.ptr())) return false;
+    const py::module_ numbers = py::module_::import("numbers");
+    return py::isinstance(obj, numbers.attr("Complex")) && !py::isinstance(obj, numbers.attr("Real"));
+}
+
 // Any real number: int, float, numpy scalars, objects with __float__.
 inline double to_angle(py::handle obj) {
     if (PyFloat_Check(obj.ptr())) return PyFloat_AS_DOUBLE(obj.ptr());
-    if (PyComplex_Check(obj.ptr()) || PyUnicode_Check(obj.ptr()) || PyBytes_Check(obj.ptr()))
+    if (PyUnicode_Check(obj.ptr()) || PyBytes_Check(obj.ptr()) || is_nonreal_complex(obj))
         throw py::type_error("an angle must be a real number, not " +
                              std::string(py::str(py::type::handle_of(obj).attr("__name__"))));
     const double v = PyFloat_AsDouble(obj.ptr());

@@ -44,9 +44,7 @@ py::object program_append(py::object self, py::handle item) {
 }
 
 MeasureOp make_measure(py::handle qubits, py::handle cbits) {
-    const bool q_single = PyIndex_Check(qubits.ptr()) && !PyFloat_Check(qubits.ptr());
-    const bool c_single = PyIndex_Check(cbits.ptr()) && !PyFloat_Check(cbits.ptr());
-    if (q_single != c_single) throw py::type_error("measure takes a qubit and a bit, or two lists of equal length");
+    if (is_single_index(qubits) != is_single_index(cbits)) throw py::type_error("measure takes a qubit and a bit, or two lists of equal length");
     const auto q = to_qubits(qubits, "qubit index");
     const auto c = to_qubits(cbits, "classical bit index");
     if (q.size() != c.size())
@@ -107,9 +105,11 @@ Example:
         .def("__len__", [](const MeasureOp& op) { return op.pairs.size(); })
         .def("__repr__", [](const MeasureOp& op) {
             std::string s = "measure(";
-            for (size_t k = 0; k < op.pairs.size(); ++k)
-                s += (k ? ", " : "") + std::to_string(op.pairs[k].qubit) + "->c" + std::to_string(op.pairs[k].cbit);
-            return s + ")";
+            for (size_t k = 0; k < op.pairs.size(); ++k) {
+                if (k) s.append(", ");
+                s.append(std::to_string(op.pairs[k].qubit)).append("->c").append(std::to_string(op.pairs[k].cbit));
+            }
+            return s.append(")");
         });
 
     m.def("measure", &make_measure, py::arg("qubit"), py::arg("cbit"), R"doc(measure(q, c) or measure(q_list, c_list) -> QMeasure

@@ -109,8 +109,16 @@ Example:
         .def("result", &QuantumMachine::result, "result() -> QResult: the outcome of the last run.");
 
     m.def(
-        "seed", [](py::handle s) { seed_global_random(*to_seed(s)); }, py::arg("seed"),
-        "seed(s) -> None\n\nReseeds the process-wide generator that unseeded CPUQVMs draw shots from.");
+        "seed",
+        [](py::handle s) {
+            const auto seed = to_seed(s);
+            seed_global_random(seed ? *seed : entropy_seed());
+        },
+        py::arg("seed"),
+        "seed(s) -> None\n\nReseeds the process-wide generator that unseeded CPUQVMs draw shots from; "
+        "the same integer s gives the same shots again, None reseeds from the operating system.\n"
+        "Raises TypeError for a seed that is not an integer or None.\n\nExample:\n"
+        "    >>> velmora3.core.seed(7)");
 }
 
 }  // namespace velmora::bind
