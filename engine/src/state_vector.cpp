@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
+#include "blocked_apply.hpp"
 #include "index_iteration.hpp"
 #include "velmora/kernels.hpp"
 
@@ -21,13 +23,27 @@ double physical_memory_bytes() {
     return static_cast<double>(pages) * static_cast<double>(page_size);
 }
 
-Index control_mask_of(const Gate& gate) {
-    Index mask = 0;
-    for (Qubit c : gate.controls()) mask |= Index{1} << c;
-    return mask;
+// Writes zeros over the `size` amplitudes of `data`, split across threads for large
+// states so that each page is first touched by the thread that will use it.
+void zero_fill(Complex* data, Index size) {
+    const Index block = Index{1} << 12;
+    const Index blocks = (size + block - 1) / block;
+#pragma omp parallel for schedule(static) if (size >= kernels::parallel_threshold)
+    for (Index b = 0; b < blocks; ++b) {
+        const Index first = b * block;
+        std::memset(static_cast<void*>(data + first), 0, std::min(block, size - first) * sizeof(Complex));
+    }
 }
 
-constexpr Complex i1{0.0, 1.0};
+void copy_fill(Complex* dst, const Complex* src, Index size) {
+    const Index block = Index{1} << 12;
+    const Index blocks = (size + block - 1) / block;
+#pragma omp parallel for schedule(static) if (size >= kernels::parallel_threshold)
+    for (Index b = 0; b < blocks; ++b) {
+        const Index first = b * block;
+        std::memcpy(static_cast<void*>(dst + first), src + first, std::min(block, size - first) * sizeof(Complex));
+    }
+}
 
 }  // namespace
 
@@ -44,14 +60,22 @@ void check_state_fits(Qubit n_qubits) {
                                 " GiB to work with, more than this machine's memory allows");
 }
 
+void StateVector::FreeAligned::operator()(Complex* p) const { ::operator delete[](p, std::align_val_t{64}); }
+
+std::unique_ptr<Complex[], StateVector::FreeAligned> StateVector::allocate(Index size) {
+    return std::unique_ptr<Complex[], FreeAligned>(
+        static_cast<Complex*>(::operator new[](size * sizeof(Complex), std::align_val_t{64})));
+}
+
 StateVector::StateVector(Qubit n_qubits) : n_qubits_(n_qubits) {
     check_state_fits(n_qubits);
-    data_.reset(new Complex[size()]);   // value-initialised: all zero
+    data_ = allocate(size());
+    zero_fill(data_.get(), size());
     data_[0] = 1.0;
 }
 
-StateVector::StateVector(const StateVector& other) : n_qubits_(other.n_qubits_), data_(new Complex[other.size()]) {
-    std::memcpy(data_.get(), other.data_.get(), size() * sizeof(Complex));
+StateVector::StateVector(const StateVector& other) : n_qubits_(other.n_qubits_), data_(allocate(other.size())) {
+    copy_fill(data_.get(), other.data_.get(), size());
 }
 
 StateVector& StateVector::operator=(const StateVector& other) {
@@ -59,41 +83,29 @@ StateVector& StateVector::operator=(const StateVector& other) {
     return *this;
 }
 
-void StateVector::apply(const Gate& gate) {
+void StateVector::check_width(const Gate& gate) const {
     if (gate.max_qubit() >= n_qubits_)
         throw std::invalid_argument("gate " + std::string(gate.name()) + " acts on qubit " +
                                     std::to_string(gate.max_qubit()) + " of a " + std::to_string(n_qubits_) +
                                     "-qubit state");
-    Complex* s = data_.get();
-    const Qubit n = n_qubits_;
-    const auto q = gate.qubits();
-    const auto p = gate.params();
-    const Index controls = control_mask_of(gate);
-    auto bit = [](Qubit k) { return Index{1} << k; };
-    switch (gate.kind()) {
-        case GateKind::I: return;
-        case GateKind::X: kernels::flip_single(s, n, q[0], controls); return;
-        case GateKind::CNOT: kernels::flip_single(s, n, q[1], controls | bit(q[0])); return;
-        case GateKind::TOFFOLI: kernels::flip_single(s, n, q[2], controls | bit(q[0]) | bit(q[1])); return;
-        case GateKind::SWAP: kernels::swap_pair(s, n, q[0], q[1], controls); return;
-        case GateKind::Z: kernels::phase_on_mask(s, n, controls | bit(q[0]), -1.0); return;
-        case GateKind::CZ: kernels::phase_on_mask(s, n, controls | bit(q[0]) | bit(q[1]), -1.0); return;
-        case GateKind::U1: kernels::phase_on_mask(s, n, controls | bit(q[0]), std::exp(i1 * p[0])); return;
-        case GateKind::CR:
-            kernels::phase_on_mask(s, n, controls | bit(q[0]) | bit(q[1]), std::exp(i1 * p[0]));
-            return;
-        case GateKind::RZ:
-            kernels::diagonal_single(s, n, q[0], controls, std::exp(-i1 * (p[0] / 2)), std::exp(i1 * (p[0] / 2)));
-            return;
-        default: {
-            const auto m = gate.single_qubit_unitary();
-            kernels::dense_single(s, n, q[0], controls, m.data());
-        }
-    }
+}
+
+void StateVector::apply(const Gate& gate) {
+    check_width(gate);
+    apply_op(data_.get(), n_qubits_, lower(gate), true);
 }
 
 void StateVector::apply(const Circuit& circuit) {
-    for (const Gate& g : circuit.gates()) apply(g);
+    for (const Gate& g : circuit.gates()) check_width(g);
+    if (!blocking_may_help(n_qubits_)) {
+        // Small states: no list of lowered gates, no allocation at all.
+        for (const Gate& g : circuit.gates()) apply_op(data_.get(), n_qubits_, lower(g), true);
+        return;
+    }
+    std::vector<GateOp> ops;
+    ops.reserve(circuit.size());
+    for (const Gate& g : circuit.gates()) ops.push_back(lower(g));
+    apply_ops(data_.get(), n_qubits_, ops);
 }
 
 std::vector<double> StateVector::probabilities() const {

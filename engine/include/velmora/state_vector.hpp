@@ -28,7 +28,8 @@ public:
     StateVector(StateVector&&) noexcept = default;
     StateVector& operator=(StateVector&&) noexcept = default;
 
-    // Throws std::invalid_argument when the gate names a qubit >= n_qubits().
+    // Throws std::invalid_argument when a gate names a qubit >= n_qubits();
+    // a circuit is checked whole before any of it is applied.
     void apply(const Gate& gate);
     void apply(const Circuit& circuit);
 
@@ -36,8 +37,17 @@ public:
     std::vector<double> probabilities() const;
 
 private:
+    // Amplitudes live in 64-byte aligned storage that is written (and so
+    // placed in memory) by the threads that later work on it.
+    struct FreeAligned {
+        void operator()(Complex* p) const;
+    };
+    static std::unique_ptr<Complex[], FreeAligned> allocate(Index size);
+
+    void check_width(const Gate& gate) const;
+
     Qubit n_qubits_;
-    std::unique_ptr<Complex[]> data_;
+    std::unique_ptr<Complex[], FreeAligned> data_;
 };
 
 // Marginal distribution of `qubits` (first listed qubit = bit 0 of the outcome)
