@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,22 +13,16 @@ namespace velmora {
 
 namespace {
 
+// Measured on a Xeon with 2 MiB of L2 per core (see BENCHMARKS.md); the
+// results change little within a step or two of these values.
 struct Tuning {
-    Qubit chunk_qubits = 15;       // a chunk of 2^15 amplitudes is 512 KiB: well inside L2
-    Qubit min_segment_qubits = 8;  // gathered pieces of at least 4 KiB keep memory streaming
-    Qubit min_blocked_qubits = 18; // smaller states sit in the caches anyway
+    Qubit chunk_qubits = 15;                 // 2^15 amplitudes are 512 KiB: well inside L2
+    Qubit min_segment_qubits = 8;            // gathered pieces of at least 4 KiB keep memory streaming
+    Qubit min_blocked_qubits_serial = 17;    // one thread: smaller states sit in L2 anyway
+    Qubit min_blocked_qubits_parallel = 14;  // several: one barrier per group instead of per gate
 };
 
-Qubit env_or(const char* name, Qubit fallback) {
-    const char* v = std::getenv(name);
-    return v ? static_cast<Qubit>(std::atoi(v)) : fallback;
-}
-
-const Tuning& tuning() {
-    static const Tuning t{env_or("VELMORA_CHUNK_QUBITS", 15), env_or("VELMORA_MIN_SEGMENT", 8),
-                          env_or("VELMORA_MIN_BLOCKED", 18)};
-    return t;
-}
+constexpr Tuning tuning{};
 
 int max_threads() {
 #ifdef _OPENMP
@@ -52,8 +45,8 @@ Index low_mask(Qubit bits) { return (Index{1} << bits) - 1; }
 // Chunk size for n qubits on `threads` threads: the tuned size, shrunk so that
 // every thread gets several chunks. 0 when blocking does not pay.
 Qubit chunk_qubits_for(Qubit n, int threads) {
-    const Tuning& t = tuning();
-    if (n < t.min_blocked_qubits) return 0;
+    const Tuning& t = tuning;
+    if (n < (threads > 1 ? t.min_blocked_qubits_parallel : t.min_blocked_qubits_serial)) return 0;
     const Qubit spread = static_cast<Qubit>(std::bit_width(static_cast<unsigned>(4 * threads - 1)));
     const Qubit chunk = std::min(t.chunk_qubits, n > spread ? n - spread : 0);
     return chunk >= t.min_segment_qubits + 2 ? chunk : 0;
@@ -104,7 +97,7 @@ void Runner::run(std::span<const GateOp> ops, const Group& g) {
     // The widest run of contiguous low qubits that still fits: the chunk is
     // those low qubits plus the group's qubits above them.
     Qubit low = chunk_qubits_;
-    while (low > tuning().min_segment_qubits &&
+    while (low > tuning.min_segment_qubits &&
            low + static_cast<Qubit>(std::popcount(g.touched & ~low_mask(low))) > chunk_qubits_)
         --low;
     const Index high = g.touched & ~low_mask(low);
@@ -153,7 +146,7 @@ void Runner::run_chunks(Qubit low, Index high, Qubit local_n) {
 
 }  // namespace
 
-bool blocking_may_help(Qubit n) { return n >= tuning().min_blocked_qubits; }
+bool blocking_may_help(Qubit n) { return chunk_qubits_for(n, max_threads()) != 0; }
 
 void apply_ops(Complex* state, Qubit n, std::span<const GateOp> ops) {
     const int threads = max_threads();
@@ -162,7 +155,7 @@ void apply_ops(Complex* state, Qubit n, std::span<const GateOp> ops) {
         for (const GateOp& op : ops) apply_op(state, n, op, true);
         return;
     }
-    const Qubit min_low = tuning().min_segment_qubits;
+    const Qubit min_low = tuning.min_segment_qubits;
     const Index min_low_mask = low_mask(min_low);
     std::unique_ptr<Runner> runner;
     size_t k = 0;
