@@ -26,7 +26,10 @@ What is timed (median of several repetitions, wall clock):
   iteration), simulate it and read the outcome probabilities as a dict:
     - velmora3: QProg(2) << (QCircuit() << ...); CPUQVM.run; result().get_prob_dict([0, 1]);
     - qulacs: QuantumState(2), QuantumCircuit(2) with the gates, update_quantum_state,
-      get_vector() squared into a dict keyed like the others;
+      get_vector() squared into a dict keyed like the others; a new QuantumState costs
+      qulacs about 30 us (it seeds a generator), so the table also shows the loop with
+      one state reset by set_zero_state() each time ("qulacs_reuse"), the faster way
+      to write it;
     - qiskit: QuantumCircuit(2) with the gates, Statevector(qc).probabilities_dict().
 
 Before timing, the final states of the three libraries are compared on 10 qubits.
@@ -48,7 +51,7 @@ sys.path.insert(0, HERE)
 import circuits  # noqa: E402
 
 LIBRARIES = ("velmora3", "velmora3_qvm", "qulacs", "aer")
-TINY_LIBRARIES = ("velmora3", "qulacs", "qiskit")
+TINY_LIBRARIES = ("velmora3", "qulacs", "qulacs_reuse", "qiskit")
 TINY_LOOPS = 10_000
 
 
@@ -129,15 +132,20 @@ def _tiny_velmora():
     return loop
 
 
-def _tiny_qulacs():
+def _tiny_qulacs(reuse_state=False):
     from qulacs import QuantumCircuit, QuantumState
 
     keys = ["00", "01", "10", "11"]
+    kept = QuantumState(2)
 
     def loop():
         for i in range(TINY_LOOPS):
             t = 0.001 * i
-            state = QuantumState(2)
+            if reuse_state:
+                state = kept
+                state.set_zero_state()
+            else:
+                state = QuantumState(2)
             circuit = QuantumCircuit(2)
             circuit.add_H_gate(0)
             circuit.add_CNOT_gate(0, 1)
@@ -176,7 +184,8 @@ def _tiny_qiskit():
 
 
 def worker_tiny(library, reps):
-    loop = {"velmora3": _tiny_velmora, "qulacs": _tiny_qulacs, "qiskit": _tiny_qiskit}[library]()
+    loop = {"velmora3": _tiny_velmora, "qulacs": _tiny_qulacs, "qulacs_reuse": lambda: _tiny_qulacs(True),
+            "qiskit": _tiny_qiskit}[library]()
     loop()   # warm-up: imports, caches
     probs = loop()
     return [{"case": "tiny", "n": 2, "threads": "default", "library": library,
@@ -249,7 +258,7 @@ def print_table(results):
         for lib in TINY_LIBRARIES:
             if lib in tiny:
                 ratio = f"  ratio {tiny[lib] / ours:.2f}" if ours and lib != "velmora3" else ""
-                lines.append(f"  {lib:<10}{fmt_time(tiny[lib]):>10}  ({tiny[lib] / TINY_LOOPS * 1e6:.1f} us per program)"
+                lines.append(f"  {lib:<13}{fmt_time(tiny[lib]):>10}  ({tiny[lib] / TINY_LOOPS * 1e6:.1f} us per program)"
                              f"{ratio}")
     print("\n".join(lines))
 

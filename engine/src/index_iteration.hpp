@@ -22,6 +22,28 @@ namespace velmora::kernels {
 // the thread team costs more than the loop.
 inline constexpr Index parallel_threshold = Index{1} << 13;
 
+// Calls body(begin, end) on parts of [0, count): one part on the calling
+// thread for small counts (without entering OpenMP at all: even a parallel
+// region that its `if` clause turns off costs more than a tiny state's
+// work), equal parts across the team otherwise.
+template <class Body>
+inline void split_range(Index count, Body body) {
+#ifdef _OPENMP
+    if (count >= parallel_threshold && omp_get_max_threads() > 1) {
+#pragma omp parallel
+        {
+            const Index threads = static_cast<Index>(omp_get_num_threads());
+            const Index id = static_cast<Index>(omp_get_thread_num());
+            const Index part = ((count + threads - 1) / threads + 7) & ~Index{7};
+            const Index begin = std::min(count, id * part), end = std::min(count, begin + part);
+            if (begin < end) body(begin, end);
+        }
+        return;
+    }
+#endif
+    body(Index{0}, count);
+}
+
 inline Index insert_zero_bit(Index k, Qubit p) {
     const Index low = (Index{1} << p) - 1;
     return ((k & ~low) << 1) | (k & low);

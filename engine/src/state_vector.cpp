@@ -17,32 +17,28 @@ namespace velmora {
 
 namespace {
 
+// Asked once: sysconf makes a system call, too slow for every tiny state.
 double physical_memory_bytes() {
-    const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page_size <= 0) return 64.0 * (1ull << 30);
-    return static_cast<double>(pages) * static_cast<double>(page_size);
+    static const double bytes = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
+        if (pages <= 0 || page_size <= 0) return 64.0 * (1ull << 30);
+        return static_cast<double>(pages) * static_cast<double>(page_size);
+    }();
+    return bytes;
 }
 
-// Writes zeros over the `size` amplitudes of `data`, split across threads for large
-// states so that each page is first touched by the thread that will use it.
+// Zeros / copies, split across threads for large states so that each page is
+// first touched by the thread that will work on it.
 void zero_fill(Complex* data, Index size) {
-    const Index block = Index{1} << 12;
-    const Index blocks = (size + block - 1) / block;
-#pragma omp parallel for schedule(static) if (size >= kernels::parallel_threshold)
-    for (Index b = 0; b < blocks; ++b) {
-        const Index first = b * block;
-        std::memset(static_cast<void*>(data + first), 0, std::min(block, size - first) * sizeof(Complex));
-    }
+    kernels::split_range(size, [data](Index begin, Index end) {
+        std::memset(static_cast<void*>(data + begin), 0, (end - begin) * sizeof(Complex));
+    });
 }
 
 void copy_fill(Complex* dst, const Complex* src, Index size) {
-    const Index block = Index{1} << 12;
-    const Index blocks = (size + block - 1) / block;
-#pragma omp parallel for schedule(static) if (size >= kernels::parallel_threshold)
-    for (Index b = 0; b < blocks; ++b) {
-        const Index first = b * block;
-        std::memcpy(static_cast<void*>(dst + first), src + first, std::min(block, size - first) * sizeof(Complex));
-    }
+    kernels::split_range(size, [dst, src](Index begin, Index end) {
+        std::memcpy(static_cast<void*>(dst + begin), src + begin, (end - begin) * sizeof(Complex));
+    });
 }
 
 }  // namespace
@@ -111,9 +107,10 @@ void StateVector::apply(const Circuit& circuit) {
 std::vector<double> StateVector::probabilities() const {
     std::vector<double> probs(size());
     const Complex* s = data_.get();
-    const Index count = size();
-#pragma omp parallel for if (count >= kernels::parallel_threshold)
-    for (Index k = 0; k < count; ++k) probs[k] = std::norm(s[k]);
+    double* out = probs.data();
+    kernels::split_range(size(), [s, out](Index begin, Index end) {
+        for (Index k = begin; k < end; ++k) out[k] = std::norm(s[k]);
+    });
     return probs;
 }
 

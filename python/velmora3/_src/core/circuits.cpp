@@ -1,8 +1,11 @@
 // QCircuit, QProg, measure and draw_qprog.
 #include <pybind11/stl.h>
 
+#include <type_traits>
+
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "raw_call.hpp"
 #include "velmora/draw.hpp"
 #include "velmora/program.hpp"
 
@@ -17,30 +20,50 @@ struct MeasureOp {
 
 std::string type_name(py::handle obj) { return py::str(py::type::handle_of(obj).attr("__name__")); }
 
-py::object circuit_append(py::object self, py::handle item) {
-    auto& circuit = self.cast<Circuit&>();
-    if (py::isinstance<Gate>(item))
-        circuit.append(item.cast<const Gate&>());
-    else if (py::isinstance<Circuit>(item))
-        circuit.append(item.cast<const Circuit&>());
+// The Python types of the operands that `<<` takes, set once the classes are bound.
+struct BoundTypes {
+    PyTypeObject *gate, *circuit, *measure, *program;
+};
+BoundTypes types{};
+
+void append_to(Circuit& circuit, py::handle item) {
+    if (const Gate* g = bound_object<Gate>(item.ptr(), types.gate))
+        circuit.append(*g);
+    else if (const Circuit* c = bound_object<Circuit>(item.ptr(), types.circuit))
+        circuit.append(*c);
     else
         throw py::type_error("a QCircuit takes gates and circuits, not " + type_name(item));
+}
+
+void append_to(Program& program, py::handle item) {
+    if (const Gate* g = bound_object<Gate>(item.ptr(), types.gate))
+        program.append(*g);
+    else if (const Circuit* c = bound_object<Circuit>(item.ptr(), types.circuit))
+        program.append(*c);
+    else if (const MeasureOp* op = bound_object<MeasureOp>(item.ptr(), types.measure))
+        for (const Measurement& m : op->pairs) program.append(m);
+    else if (const Program* p = bound_object<Program>(item.ptr(), types.program))
+        program.append(*p);
+    else
+        throw py::type_error("a QProg takes gates, circuits, measurements and programs, not " + type_name(item));
+}
+
+template <class Target>
+py::object append_method(py::object self, py::handle item) {
+    append_to(self.cast<Target&>(), item);
     return self;
 }
 
-py::object program_append(py::object self, py::handle item) {
-    auto& program = self.cast<Program&>();
-    if (py::isinstance<Gate>(item))
-        program.append(item.cast<const Gate&>());
-    else if (py::isinstance<Circuit>(item))
-        program.append(item.cast<const Circuit&>());
-    else if (py::isinstance<MeasureOp>(item))
-        for (const Measurement& m : item.cast<const MeasureOp&>().pairs) program.append(m);
-    else if (py::isinstance<Program>(item))
-        program.append(item.cast<const Program&>());
-    else
-        throw py::type_error("a QProg takes gates, circuits, measurements and programs, not " + type_name(item));
-    return self;
+// `target << item` as the type slot: returns target itself. NotImplemented
+// when the left operand is not a Target (Python then reports the operands).
+template <class Target>
+PyObject* lshift_slot(PyObject* self, PyObject* item) {
+    Target* target = bound_object<Target>(self, std::is_same_v<Target, Circuit> ? types.circuit : types.program);
+    if (!target) Py_RETURN_NOTIMPLEMENTED;
+    return guarded([&]() -> PyObject* {
+        append_to(*target, item);
+        return Py_NewRef(self);
+    });
 }
 
 MeasureOp make_measure(py::handle qubits, py::handle cbits) {
@@ -84,9 +107,9 @@ Example:
     2
 )doc")
         .def(py::init<>())
-        .def("__lshift__", &circuit_append, py::arg("item"),
+        .def("__lshift__", &append_method<Circuit>, py::arg("item"),
              "c << item: appends a QGate or QCircuit at the end, in place; returns c.")
-        .def("insert", &circuit_append, py::arg("item"), "insert(item) -> QCircuit: the same as c << item.")
+        .def("insert", &append_method<Circuit>, py::arg("item"), "insert(item) -> QCircuit: the same as c << item.")
         .def("__len__", &Circuit::size)
         .def(
             "gates", [](const Circuit& c) { return c.gates(); }, "gates() -> list[QGate]: the gates, in order, as a new list.")
@@ -133,9 +156,9 @@ Example:
 )doc")
         .def(py::init<>())
         .def(py::init([](py::handle n) { return Program(to_qubit(n, "number of qubits")); }), py::arg("n"))
-        .def("__lshift__", &program_append, py::arg("item"),
+        .def("__lshift__", &append_method<Program>, py::arg("item"),
              "prog << item: appends a gate, circuit, measurement or program in place; returns prog.")
-        .def("insert", &program_append, py::arg("item"), "insert(item) -> QProg: the same as prog << item.")
+        .def("insert", &append_method<Program>, py::arg("item"), "insert(item) -> QProg: the same as prog << item.")
         .def(
             "qubits",
             [](const Program& p) {
@@ -164,6 +187,10 @@ per gate ('*' a control, 'x' a swap end, 'M<c>' a measurement into bit c).
 Example:
     >>> print(draw_qprog(QCircuit() << H(0) << CNOT(0, 1)))
 )doc");
+
+    types = {bound_type<Gate>(), bound_type<Circuit>(), bound_type<MeasureOp>(), bound_type<Program>()};
+    set_lshift_slot(types.circuit, &lshift_slot<Circuit>);
+    set_lshift_slot(types.program, &lshift_slot<Program>);
 }
 
 }  // namespace velmora::bind

@@ -8,6 +8,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "raw_call.hpp"
 #include "velmora/gate.hpp"
 
 namespace velmora::bind {
@@ -42,24 +43,28 @@ py::array_t<std::complex<double>> gate_matrix(const Gate& g) {
     return out;
 }
 
-// Defines factory `name` taking `Arity` qubits then `NParams` angles.
-template <int Arity, int NParams>
-void def_factory(py::module_& m, const char* name, GateKind kind, const char* doc) {
-    m.def(
-        name,
-        [kind](py::args args) {
-            const std::string fname = gate_info(kind).name.data();
-            if (args.size() != Arity + NParams)
-                throw py::type_error(fname + "() takes " + std::to_string(Arity + NParams) + " argument(s) (" +
-                                     std::to_string(Arity) + " qubit(s), " + std::to_string(NParams) +
-                                     " angle(s)), got " + std::to_string(args.size()));
-            std::array<Qubit, 3> qubits{};
-            std::array<double, 3> params{};
-            for (int k = 0; k < Arity; ++k) qubits[k] = to_qubit(args[k]);
-            for (int k = 0; k < NParams; ++k) params[k] = to_angle(args[Arity + k]);
-            return Gate(kind, std::span(qubits.data(), Arity), std::span(params.data(), NParams));
-        },
-        doc);
+// Factory `Kind`: `Arity` qubits then `NParams` angles, positional only.
+template <GateKind Kind, int Arity, int NParams>
+PyObject* make_gate(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    return guarded([&]() -> PyObject* {
+        if (nargs != Arity + NParams) {
+            const std::string fname(gate_info(Kind).name);
+            throw py::type_error(fname + "() takes " + std::to_string(Arity + NParams) + " argument(s) (" +
+                                 std::to_string(Arity) + " qubit(s), " + std::to_string(NParams) +
+                                 " angle(s)), got " + std::to_string(nargs));
+        }
+        std::array<Qubit, 3> qubits{};
+        std::array<double, 3> params{};
+        for (int k = 0; k < Arity; ++k) qubits[k] = to_qubit(args[k]);
+        for (int k = 0; k < NParams; ++k) params[k] = to_angle(args[Arity + k]);
+        Gate gate(Kind, std::span(qubits.data(), Arity), std::span(params.data(), NParams));
+        return py::cast(std::move(gate)).release().ptr();
+    });
+}
+
+template <GateKind Kind, int Arity, int NParams>
+void def_factory(py::module_& m, const char* name, const char* doc) {
+    def_fastcall(m, name, &make_gate<Kind, Arity, NParams>, doc);
 }
 
 }  // namespace
@@ -97,25 +102,25 @@ Example:
             "ValueError when a control is one of the gate's own qubits.")
         .def("__repr__", &repr_gate);
 
-    def_factory<1, 0>(m, "H", GateKind::H, "H(q) -> QGate\n\nHadamard gate on qubit q.");
-    def_factory<1, 0>(m, "X", GateKind::X, "X(q) -> QGate\n\nPauli X on qubit q.");
-    def_factory<1, 0>(m, "Y", GateKind::Y, "Y(q) -> QGate\n\nPauli Y on qubit q.");
-    def_factory<1, 0>(m, "Z", GateKind::Z, "Z(q) -> QGate\n\nPauli Z on qubit q.");
-    def_factory<1, 0>(m, "I", GateKind::I, "I(q) -> QGate\n\nIdentity on qubit q.");
-    def_factory<1, 1>(m, "RX", GateKind::RX, "RX(q, angle) -> QGate\n\nexp(-i angle X / 2) on qubit q.");
-    def_factory<1, 1>(m, "RY", GateKind::RY, "RY(q, angle) -> QGate\n\nexp(-i angle Y / 2) on qubit q.");
-    def_factory<1, 1>(m, "RZ", GateKind::RZ, "RZ(q, angle) -> QGate\n\nexp(-i angle Z / 2) on qubit q.");
-    def_factory<1, 1>(m, "U1", GateKind::U1, "U1(q, lam) -> QGate\n\nThe phase diag(1, exp(i lam)) on qubit q.");
-    def_factory<1, 2>(m, "U2", GateKind::U2, "U2(q, phi, lam) -> QGate\n\nU3(q, pi / 2, phi, lam).");
-    def_factory<1, 3>(m, "U3", GateKind::U3,
+    def_factory<GateKind::H, 1, 0>(m, "H", "H(q) -> QGate\n\nHadamard gate on qubit q.");
+    def_factory<GateKind::X, 1, 0>(m, "X", "X(q) -> QGate\n\nPauli X on qubit q.");
+    def_factory<GateKind::Y, 1, 0>(m, "Y", "Y(q) -> QGate\n\nPauli Y on qubit q.");
+    def_factory<GateKind::Z, 1, 0>(m, "Z", "Z(q) -> QGate\n\nPauli Z on qubit q.");
+    def_factory<GateKind::I, 1, 0>(m, "I", "I(q) -> QGate\n\nIdentity on qubit q.");
+    def_factory<GateKind::RX, 1, 1>(m, "RX", "RX(q, angle) -> QGate\n\nexp(-i angle X / 2) on qubit q.");
+    def_factory<GateKind::RY, 1, 1>(m, "RY", "RY(q, angle) -> QGate\n\nexp(-i angle Y / 2) on qubit q.");
+    def_factory<GateKind::RZ, 1, 1>(m, "RZ", "RZ(q, angle) -> QGate\n\nexp(-i angle Z / 2) on qubit q.");
+    def_factory<GateKind::U1, 1, 1>(m, "U1", "U1(q, lam) -> QGate\n\nThe phase diag(1, exp(i lam)) on qubit q.");
+    def_factory<GateKind::U2, 1, 2>(m, "U2", "U2(q, phi, lam) -> QGate\n\nU3(q, pi / 2, phi, lam).");
+    def_factory<GateKind::U3, 1, 3>(m, "U3",
                       "U3(q, theta, phi, lam) -> QGate\n\n[[cos(t/2), -exp(i lam) sin(t/2)], "
                       "[exp(i phi) sin(t/2), exp(i (phi + lam)) cos(t/2)]] on qubit q.");
-    def_factory<2, 0>(m, "CNOT", GateKind::CNOT, "CNOT(control, target) -> QGate\n\nFlips target when control is 1.");
-    def_factory<2, 0>(m, "CZ", GateKind::CZ, "CZ(a, b) -> QGate\n\nPhase -1 when a and b are both 1.");
-    def_factory<2, 1>(m, "CR", GateKind::CR,
+    def_factory<GateKind::CNOT, 2, 0>(m, "CNOT", "CNOT(control, target) -> QGate\n\nFlips target when control is 1.");
+    def_factory<GateKind::CZ, 2, 0>(m, "CZ", "CZ(a, b) -> QGate\n\nPhase -1 when a and b are both 1.");
+    def_factory<GateKind::CR, 2, 1>(m, "CR",
                       "CR(control, target, angle) -> QGate\n\nPhase exp(i angle) when control and target are both 1.");
-    def_factory<2, 0>(m, "SWAP", GateKind::SWAP, "SWAP(a, b) -> QGate\n\nExchanges qubits a and b.");
-    def_factory<3, 0>(m, "TOFFOLI", GateKind::TOFFOLI,
+    def_factory<GateKind::SWAP, 2, 0>(m, "SWAP", "SWAP(a, b) -> QGate\n\nExchanges qubits a and b.");
+    def_factory<GateKind::TOFFOLI, 3, 0>(m, "TOFFOLI",
                       "TOFFOLI(control1, control2, target) -> QGate\n\nFlips target when both controls are 1.");
 }
 

@@ -12,11 +12,16 @@ namespace velmora::bind {
 
 namespace {
 
-std::string bit_string(Index value, size_t k) {
-    std::string key(k, '0');
-    for (size_t j = 0; j < k; ++j)
-        if ((value >> j) & 1) key[k - 1 - j] = '1';
-    return key;
+// Writes `value` as k binary digits, most significant first, into key.
+void write_bits(std::string& key, Index value) {
+    const size_t k = key.size();
+    for (size_t j = 0; j < k; ++j) key[k - 1 - j] = ((value >> j) & 1) ? '1' : '0';
+}
+
+// Runs this small take a few microseconds: handing the GIL over and back
+// would cost a good part of that, and no other thread waits long.
+bool is_quick(const Program& program, std::int64_t shots) {
+    return program.width() <= 10 && program.circuit().size() <= 1000 && shots <= 10000;
 }
 
 // A CPUQVM keeps the result of its last run.
@@ -26,7 +31,9 @@ public:
 
     void run(const Program& program, std::int64_t shots) {
         RunResult result;
-        {
+        if (is_quick(program, shots)) {
+            result = simulator_.run(program, shots);
+        } else {
             py::gil_scoped_release release;
             result = simulator_.run(program, shots);
         }
@@ -46,7 +53,11 @@ private:
 py::dict prob_dict(const RunResult& r, py::handle qubits) {
     const auto q = to_qubits(qubits);
     py::dict out;
-    for (const auto& [value, p] : r.prob_entries(q)) out[py::str(bit_string(value, q.size()))] = py::float_(p);
+    std::string key(q.size(), '0');
+    for (const auto& [value, p] : r.prob_entries(q)) {
+        write_bits(key, value);
+        out[py::str(key)] = py::float_(p);
+    }
     return out;
 }
 
