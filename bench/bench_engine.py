@@ -3,6 +3,11 @@
     python bench/bench_engine.py            # everything (about 10 minutes on 8 cores)
     python bench/bench_engine.py --quick    # 16 and 20 qubits only, fewer repetitions
     python bench/bench_engine.py --json out.json   # also write the figures as JSON
+    python bench/bench_engine.py --rounds 2        # twice, keeping the better median of each
+
+On a machine shared with other work, multi-threaded figures of every library suffer
+when other processes take cores (OpenMP teams then wait for descheduled threads);
+--rounds 2 or more keeps each configuration's best round.
 
 Needs velmora3 installed and the peers: pip install qulacs qiskit qiskit-aer.
 
@@ -194,6 +199,17 @@ def worker_tiny(library, reps):
 
 # ---- the driver ----------------------------------------------------------------------
 
+def best_of_rounds(results):
+    """Per configuration, the fastest of the rounds' medians: a round disturbed by
+    other work on the machine is then outvoted by an undisturbed one."""
+    best = {}
+    for r in results:
+        key = (r["case"], r["n"], r["threads"], r["library"])
+        if key not in best or r["seconds"] < best[key]["seconds"]:
+            best[key] = r
+    return list(best.values())
+
+
 def thread_env(threads):
     env = dict(os.environ)
     count = "1" if threads == "1" else str(os.cpu_count())
@@ -226,6 +242,21 @@ def cross_check(n=10):
     if worst > 1e-10:
         raise SystemExit(f"the libraries disagree on the benchmark circuits (max difference {worst:g})")
     return worst
+
+
+def machine_summary():
+    """CPU model, cores, memory and load, for the record."""
+    model, memory = "unknown CPU", "unknown memory"
+    try:
+        with open("/proc/cpuinfo") as f:
+            model = next(line.split(":", 1)[1].strip() for line in f if line.startswith("model name"))
+        with open("/proc/meminfo") as f:
+            kib = int(next(line.split()[1] for line in f if line.startswith("MemTotal")))
+            memory = f"{kib / 2**20:.0f} GiB"
+    except (OSError, StopIteration):
+        pass
+    load = " ".join(f"{x:.1f}" for x in os.getloadavg())
+    return f"{model}, {os.cpu_count()} cores, {memory}, load average {load}"
 
 
 def fmt_time(seconds):
@@ -271,6 +302,8 @@ def main():
     parser.add_argument("--libraries", default=",".join(LIBRARIES), help="libraries for the large circuits")
     parser.add_argument("--no-tiny", action="store_true", help="skip the tiny-program loop")
     parser.add_argument("--no-large", action="store_true", help="skip the large circuits")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="run everything this many times and keep each configuration's best median")
     parser.add_argument("--json", help="also write the figures to this file")
     parser.add_argument("--worker", nargs="+", help=argparse.SUPPRESS)
     args = parser.parse_args()
@@ -289,24 +322,27 @@ def main():
     sizes = [int(s) for s in (args.sizes or ("16,20" if args.quick else "16,20,24")).split(",")]
     reps = ",".join(str(3 if args.quick or n >= 24 else 5) for n in sizes)
     print(f"cross-check of final states on 10 qubits: max difference {cross_check():.1e}")
-    print(f"machine: {os.cpu_count()} cores; sizes {sizes}", flush=True)
+    print(f"machine: {machine_summary()}; sizes {sizes}", flush=True)
     results = []
-    if not args.no_large:
-        for threads in args.threads.split(","):
-            for library in args.libraries.split(","):
-                print(f"  running {library} with {threads} thread(s) ...", flush=True)
-                results += run_worker(["large", library, threads, ",".join(map(str, sizes)), reps],
-                                      thread_env(threads))
-    if not args.no_tiny:
-        tiny_reps = "3" if args.quick else "5"
-        for library in TINY_LIBRARIES:
-            print(f"  running the tiny loop on {library} ...", flush=True)
-            results += run_worker(["tiny", library, tiny_reps], dict(os.environ))
-        probs = [r["last"] for r in results if r["case"] == "tiny"]
-        if any(set(p) != set(probs[0]) or any(not math.isclose(p[k], probs[0][k], abs_tol=1e-9) for k in p)
-               for p in probs):
-            raise SystemExit(f"the tiny loops disagree: {probs}")
+    for round_ in range(args.rounds):
+        if not args.no_large:
+            for threads in args.threads.split(","):
+                for library in args.libraries.split(","):
+                    print(f"  round {round_ + 1}: {library} with {threads} thread(s) ...", flush=True)
+                    results += run_worker(["large", library, threads, ",".join(map(str, sizes)), reps],
+                                          thread_env(threads))
+        if not args.no_tiny:
+            tiny_reps = "3" if args.quick else "5"
+            for library in TINY_LIBRARIES:
+                print(f"  round {round_ + 1}: the tiny loop on {library} ...", flush=True)
+                results += run_worker(["tiny", library, tiny_reps], dict(os.environ))
+    results = best_of_rounds(results)
+    probs = [r["last"] for r in results if r["case"] == "tiny"]
+    if any(set(p) != set(probs[0]) or any(not math.isclose(p[k], probs[0][k], abs_tol=1e-9) for k in p)
+           for p in probs):
+        raise SystemExit(f"the tiny loops disagree: {probs}")
     print()
+    print(f"load average at the end: {' '.join(f'{x:.1f}' for x in os.getloadavg())}")
     print_table(results)
     if args.json:
         with open(args.json, "w") as f:

@@ -8,6 +8,7 @@ namespace {
 
 const KernelTable& best_table() {
 #ifdef VELMORA_HAVE_X86_64_V3_KERNELS
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("x86-64-v3")) return x86_64_v3_kernels;
 #endif
     return generic_kernels;
