@@ -23,6 +23,16 @@ FunctionSpec spec(const char* name, const char* doc, std::vector<Parameter> para
     return FunctionSpec{name, "", "", doc, std::move(parameters), std::string(returns)};
 }
 
+// Whether `self` is a hadamard_circuit whose C++ circuit exists already
+// (its __init__ is being called a second time).
+bool holds_circuit(py::handle self) {
+    const auto* type = py::detail::get_type_info(typeid(HadamardCircuit));
+    if (!type || !PyObject_TypeCheck(self.ptr(), type->type)) return false;
+    auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
+    const auto holder = instance->get_value_and_holder(type, false);
+    return holder && holder.holder_constructed();
+}
+
 // hadamard_circuit: pybind11 makes the C++ object (its __init__ is the only
 // way to construct the value inside a new instance); the class's public
 // __init__ is a function with a Python signature that binds the arguments and
@@ -42,7 +52,14 @@ void bind_hadamard_circuit(py::module_& m) {
                       {Parameter::required("self"), Parameter::required("qubit_list", qubit_list_annotation)},
                       std::string("None")};
     cls.attr("__init__") = make_function(std::move(init), [construct](BoundArguments args) {
-        construct(args[0], args[1]);
+        if (holds_circuit(args[0])) {
+            // pybind11 would ignore a second __init__; the object gets the new layer instead.
+            HadamardCircuit circuit;
+            append_hadamard_layer(circuit, args[1]);
+            args[0].cast<HadamardCircuit&>() = std::move(circuit);
+        } else {
+            construct(args[0], args[1]);
+        }
         return py::object(py::none());
     });
     // pybind11's cross-module conduit stays reachable through QCircuit; the

@@ -109,6 +109,15 @@ std::optional<double> plain_value(py::handle value) {
     return std::nullopt;
 }
 
+// Sorts the first `keep` entries into place; a full sort when most are kept.
+template <typename Entry, typename Before>
+void sort_front(std::vector<Entry>& entries, size_t keep, Before before) {
+    if (keep < entries.size() / 8)
+        std::partial_sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(keep), entries.end(), before);
+    else
+        std::sort(entries.begin(), entries.end(), before);
+}
+
 // --- the dictionary -------------------------------------------------------------
 
 // A key of "0" and "1" only; the empty string passes.
@@ -152,9 +161,9 @@ struct DictEntry {
     PyObject* item;    // the (key, value) pair, borrowed from `items`
 };
 
-// The items sorted by (-value, key) in C++, when every key is an exact str
-// and every value a plain number; nothing otherwise.
-std::optional<std::vector<PyObject*>> sorted_plain_items(const py::list& items) {
+// The first `keep` items sorted by (-value, key) in C++, when every key is an
+// exact str and every value a plain number; nothing otherwise.
+std::optional<std::vector<PyObject*>> sorted_plain_items(const py::list& items, size_t keep) {
     std::vector<DictEntry> entries;
     entries.reserve(items.size());
     for (py::handle item : items) {
@@ -163,13 +172,13 @@ std::optional<std::vector<PyObject*>> sorted_plain_items(const py::list& items) 
         if (!value || !PyUnicode_CheckExact(key)) return std::nullopt;
         entries.push_back({*value, key, item.ptr()});
     }
-    std::sort(entries.begin(), entries.end(), [](const DictEntry& a, const DictEntry& b) {
+    sort_front(entries, keep, [](const DictEntry& a, const DictEntry& b) {
         if (a.value != b.value) return a.value > b.value;
         return PyUnicode_Compare(a.key, b.key) < 0;
     });
     std::vector<PyObject*> sorted;
-    sorted.reserve(entries.size());
-    for (const DictEntry& e : entries) sorted.push_back(e.item);
+    sorted.reserve(keep);
+    for (size_t k = 0; k < keep; ++k) sorted.push_back(entries[k].item);
     return sorted;
 }
 
@@ -181,7 +190,7 @@ py::dict select_dict_entries(py::handle result, py::handle select_max) {
         if (PyDict_SetItem(selected.ptr(), PyTuple_GET_ITEM(item.ptr(), 0), PyTuple_GET_ITEM(item.ptr(), 1)) < 0)
             throw py::error_already_set();
     };
-    if (const auto plain = sorted_plain_items(items)) {
+    if (const auto plain = sorted_plain_items(items, keep)) {
         for (size_t k = 0; k < keep; ++k) insert((*plain)[k]);
     } else {
         const py::list sorted = sorted_by_negated(items, 1);
@@ -229,26 +238,29 @@ void require_list_length(py::handle result, Py_ssize_t n_qubits) {
         .raise(PyExc_ValueError);
 }
 
+struct ListEntry {
+    double value;
+    Py_ssize_t index;
+};
+
 // Indices sorted by (-value, index) in C++, when every element is a plain number.
 std::optional<std::vector<Py_ssize_t>> sorted_plain_indices(py::handle result, size_t keep) {
     const Py_ssize_t n = PyList_GET_SIZE(result.ptr());
-    std::vector<double> values(static_cast<size_t>(n));
+    std::vector<ListEntry> entries;
+    entries.reserve(static_cast<size_t>(n));
     for (Py_ssize_t k = 0; k < n; ++k) {
         const auto value = plain_value(PyList_GET_ITEM(result.ptr(), k));
         if (!value) return std::nullopt;
-        values[static_cast<size_t>(k)] = *value;
+        entries.push_back({*value, k});
     }
-    std::vector<Py_ssize_t> order(static_cast<size_t>(n));
-    for (Py_ssize_t k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
-    const auto before = [&values](Py_ssize_t a, Py_ssize_t b) {
-        const double va = values[static_cast<size_t>(a)], vb = values[static_cast<size_t>(b)];
-        return va != vb ? va > vb : a < b;
+    const auto before = [](const ListEntry& a, const ListEntry& b) {
+        return a.value != b.value ? a.value > b.value : a.index < b.index;
     };
-    if (keep < order.size() / 8)
-        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end(), before);
-    else
-        std::sort(order.begin(), order.end(), before);
-    order.resize(keep);
+    const auto kept_end = entries.begin() + static_cast<std::ptrdiff_t>(keep);
+    sort_front(entries, keep, before);
+    std::vector<Py_ssize_t> order;
+    order.reserve(keep);
+    for (auto it = entries.begin(); it != kept_end; ++it) order.push_back(it->index);
     return order;
 }
 
@@ -256,7 +268,9 @@ py::list select_list_values(py::handle result, py::handle select_max) {
     const size_t keep = selection_size(select_max, static_cast<size_t>(PyList_GET_SIZE(result.ptr())));
     py::list selected;
     if (const auto plain = sorted_plain_indices(result, keep)) {
-        for (Py_ssize_t k : *plain) selected.append(PyList_GET_ITEM(result.ptr(), k));
+        selected = py::reinterpret_steal<py::list>(check(PyList_New(static_cast<Py_ssize_t>(keep))).release());
+        for (size_t k = 0; k < keep; ++k)
+            PyList_SET_ITEM(selected.ptr(), static_cast<Py_ssize_t>(k), Py_NewRef(PyList_GET_ITEM(result.ptr(), (*plain)[k])));
         return selected;
     }
     py::list indexed;
