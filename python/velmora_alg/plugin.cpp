@@ -67,12 +67,29 @@ void bind_hadamard_circuit(py::module_& m) {
     py::delattr(cls, "_pybind11_conduit_v1_");
 }
 
+// The framework's factories of single-qubit gates without angles. Given one
+// of these very objects, apply_QGate builds the gates itself: calling the
+// factory would give the same gates and the same errors, through Python.
+std::vector<std::pair<py::object, velmora::GateKind>> direct_factories() {
+    const py::module_ core = py::module_::import("velmora3.core");
+    using velmora::GateKind;
+    std::vector<std::pair<py::object, GateKind>> table;
+    for (auto [name, kind] : {std::pair{"H", GateKind::H}, {"X", GateKind::X}, {"Y", GateKind::Y},
+                              {"Z", GateKind::Z}, {"I", GateKind::I}})
+        table.emplace_back(core.attr(name), kind);
+    return table;
+}
+
 void define_layer_builders(py::module_& m) {
     def_function(m,
                  spec("apply_QGate", docs::apply_qgate_doc,
                       {Parameter::required("qubit_list", qubit_list_annotation), Parameter::required("func_obj")},
                       "QCircuit"),
-                 [](BoundArguments a) { return py::cast(apply_gate_layer(a[0], a[1])); });
+                 [factories = direct_factories()](BoundArguments a) {
+                     for (const auto& [factory, kind] : factories)
+                         if (a[1].is(factory)) return py::cast(apply_gate_layer(a[0], kind));
+                     return py::cast(apply_gate_layer(a[0], a[1]));
+                 });
     def_function(m,
                  spec("measure_all", docs::measure_all_doc,
                       {Parameter::required("qubit_list", qubit_list_annotation),

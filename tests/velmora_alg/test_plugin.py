@@ -82,6 +82,14 @@ def test_function_introspection(name, signature, annotations, defaults):
     assert all(p.kind is inspect.Parameter.POSITIONAL_OR_KEYWORD for p in inspect.signature(f).parameters.values())
 
 
+def test_string_annotations_resolve_in_the_module_namespace():
+    assert typing.get_type_hints(plugin.QFT) == {"qubit_list": list[int], "return": core.QCircuit}
+    assert typing.get_type_hints(plugin.parse_quantum_result_dict) == {
+        "result": typing.Dict[str, float], "qubit_list": typing.List[int], "select_max": int,
+        "return": typing.Dict[str, float]}
+    assert plugin.measure_all.__globals__ is vars(plugin)
+
+
 def test_select_max_default_is_the_integer_minus_one():
     for name in ("parse_quantum_result_dict", "parse_quantum_result_list"):
         default = inspect.signature(getattr(plugin, name)).parameters["select_max"].default

@@ -166,6 +166,22 @@ def test_apply_qgate_has_no_sign_test_of_its_own():
     assert seen == [-1]
 
 
+def outcome(build):
+    try:
+        return [(g.name, g.qubits, g.controls) for g in build().gates()]
+    except Exception as error:  # noqa: BLE001 - the error itself is compared
+        return type(error), str(error)
+
+
+@pytest.mark.parametrize("factory", [core.H, core.X, core.Y, core.Z, core.I])
+@pytest.mark.parametrize("qubits", [[0, 1, 0], [True, 3], [-1], [2, -1], [2**40], [2**30 - 1], [2**30],
+                                    [0, "a"], [1.0], [np.int64(2)], ListSubclass([0])])
+def test_apply_qgate_with_a_framework_factory_is_calling_it(factory, qubits):
+    direct = outcome(lambda: apply_QGate(qubits, factory))
+    through_python = outcome(lambda: apply_QGate(qubits, lambda q: factory(q)))
+    assert direct == through_python
+
+
 def test_apply_qgate_lets_factory_errors_through():
     def failing(q):
         raise KeyError("from the factory")

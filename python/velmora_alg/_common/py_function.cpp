@@ -167,6 +167,16 @@ PyObject* get_signature(PyObject* self, void*) {
     }
 }
 
+// The namespace string annotations are read in (typing.get_type_hints,
+// inspect.signature(eval_str=True)): the defining module's, as for a Python
+// function; an empty one before the module is importable.
+PyObject* get_globals(PyObject* self, void*) {
+    PyObject* module = PyDict_GetItemWithError(PyImport_GetModuleDict(), data_of(self).module.ptr());
+    if (module && PyModule_Check(module)) return Py_NewRef(PyModule_GetDict(module));
+    if (PyErr_Occurred()) return nullptr;
+    return PyDict_New();
+}
+
 PyObject* get_name(PyObject* self, void*) { return data_of(self).name.inc_ref().ptr(); }
 PyObject* get_qualname(PyObject* self, void*) { return data_of(self).qualname.inc_ref().ptr(); }
 PyObject* get_module(PyObject* self, void*) { return data_of(self).module.inc_ref().ptr(); }
@@ -181,6 +191,7 @@ PyGetSetDef function_getset[] = {
     {"__kwdefaults__", get_kwdefaults, nullptr, nullptr, nullptr},
     {"__annotations__", get_annotations, nullptr, nullptr, nullptr},
     {"__signature__", get_signature, nullptr, nullptr, nullptr},
+    {"__globals__", get_globals, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
