@@ -19,8 +19,8 @@ namespace docs = plugin_docs;
 
 const char* const qubit_list_annotation = "list[int]";
 
-FunctionSpec spec(const char* name, const char* doc, std::vector<Parameter> parameters, const char* returns) {
-    return FunctionSpec{name, "", "", doc, std::move(parameters), std::string(returns)};
+FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters, const char* returns) {
+    return FunctionDef{name, "", "", doc, std::move(parameters), std::string(returns)};
 }
 
 // Whether `self` is a hadamard_circuit whose C++ circuit exists already
@@ -45,7 +45,7 @@ void bind_hadamard_circuit(py::module_& m) {
         return circuit;
     }));
     const py::object construct = cls.attr("__dict__")["__init__"].attr("__func__");
-    FunctionSpec init{"__init__",
+    FunctionDef init{"__init__",
                       "hadamard_circuit.__init__",
                       m.attr("__name__").cast<std::string>(),
                       docs::hadamard_init_doc,
@@ -82,7 +82,7 @@ std::vector<std::pair<py::object, velmora::GateKind>> direct_factories() {
 
 void define_layer_builders(py::module_& m) {
     def_function(m,
-                 spec("apply_QGate", docs::apply_qgate_doc,
+                 function_def("apply_QGate", docs::apply_qgate_doc,
                       {Parameter::required("qubit_list", qubit_list_annotation), Parameter::required("func_obj")},
                       "QCircuit"),
                  [factories = direct_factories()](BoundArguments a) {
@@ -91,7 +91,7 @@ void define_layer_builders(py::module_& m) {
                      return py::cast(apply_gate_layer(a[0], a[1]));
                  });
     def_function(m,
-                 spec("measure_all", docs::measure_all_doc,
+                 function_def("measure_all", docs::measure_all_doc,
                       {Parameter::required("qubit_list", qubit_list_annotation),
                        Parameter::required("cbit_list", qubit_list_annotation)},
                       "QProg"),
@@ -99,12 +99,12 @@ void define_layer_builders(py::module_& m) {
 }
 
 void define_register_builders(py::module_& m) {
-    def_function(m, spec("qft", docs::qft_doc, {Parameter::required("qubit_list", qubit_list_annotation)}, "QCircuit"),
+    def_function(m, function_def("qft", docs::qft_doc, {Parameter::required("qubit_list", qubit_list_annotation)}, "QCircuit"),
                  [](BoundArguments a) { return py::cast(fourier_circuit(a[0], false)); });
-    def_function(m, spec("QFT", docs::QFT_doc, {Parameter::required("qubit_list", qubit_list_annotation)}, "QCircuit"),
+    def_function(m, function_def("QFT", docs::QFT_doc, {Parameter::required("qubit_list", qubit_list_annotation)}, "QCircuit"),
                  [](BoundArguments a) { return py::cast(fourier_circuit(a[0], true)); });
     def_function(m,
-                 spec("bind_nonnegative_data", docs::bind_doc,
+                 function_def("bind_nonnegative_data", docs::bind_doc,
                       {Parameter::required("value", "int"), Parameter::required("qubit_list", qubit_list_annotation)},
                       "QCircuit"),
                  [](BoundArguments a) { return py::cast(load_nonnegative_value(a[0], a[1])); });
@@ -112,14 +112,14 @@ void define_register_builders(py::module_& m) {
 
 void define_parsers(py::module_& m) {
     def_function(m,
-                 spec("parse_quantum_result_dict", docs::parse_dict_doc,
+                 function_def("parse_quantum_result_dict", docs::parse_dict_doc,
                       {Parameter::required("result", "Dict[str, float]"),
                        Parameter::required("qubit_list", "List[int]"),
                        Parameter::with_default("select_max", py::int_(-1), "int")},
                       "Dict[str, float]"),
                  [](BoundArguments a) -> py::object { return parse_result_dict(a[0], a[1], a[2]); });
     def_function(m,
-                 spec("parse_quantum_result_list", docs::parse_list_doc,
+                 function_def("parse_quantum_result_list", docs::parse_list_doc,
                       {Parameter::required("result", "List[float]"), Parameter::required("qubit_list", "List[int]"),
                        Parameter::with_default("select_max", py::int_(-1), "int")},
                       "List[float]"),

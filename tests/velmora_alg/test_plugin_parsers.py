@@ -169,26 +169,25 @@ def test_argument_type_errors(parser, args, message):
 
 # --- dictionary content errors ----------------------------------------------------
 
-@pytest.mark.parametrize("source, qubits, error, message", [
-    ({"00": 0.5, "2": 0.5}, [0], TypeError, "result的键必须是二进制字符串（如'0110'），而非2"),
-    ({5: 1.0}, [0], TypeError, "result的键必须是二进制字符串（如'0110'），而非5"),
-    ({(0, 1): 1.0}, [0], TypeError, "result的键必须是二进制字符串（如'0110'），而非(0, 1)"),
-    ({"0 ": 1.0}, [0, 1], TypeError, "result的键必须是二进制字符串（如'0110'），而非0 "),
-    ({"０": 1.0}, [0], TypeError, "result的键必须是二进制字符串（如'0110'），而非０"),
-    ({"": 1.0}, [0], ValueError, "二进制字符串''长度为0，与量子比特数量1不匹配"),
-    ({"0": 0.5, "10": 0.5}, [0], ValueError, "二进制字符串'10'长度为2，与量子比特数量1不匹配"),
-    ({}, [0], ValueError, normalisation_message(0)),
-    ({"0": 0.5, "1": 0.4}, [0], ValueError, normalisation_message(0.9)),
-    ({"0": 1.1}, [0], ValueError, normalisation_message(1.1)),
-    ({"0": 0.999999}, [0], ValueError, normalisation_message(0.999999)),
-    ({"0": float("nan")}, [0], ValueError, normalisation_message("nan")),
-    ({"0": float("inf"), "1": -float("inf")}, [0], ValueError, normalisation_message("nan")),
-    ({"0": 2, "1": 0}, [0], ValueError, normalisation_message(2)),
-    ({"0": 0.5, "1": 0.5}, [0, 1, 2], ValueError, "二进制字符串'0'长度为1，与量子比特数量3不匹配"),
-    ({"000": 1.0}, [0, 1, 2], ValueError, "select_max必须在[-1, 8]范围内，实际传入9"),
+@pytest.mark.parametrize("source, qubits, select_max, error, message", [
+    ({"00": 0.5, "2": 0.5}, [0], -1, TypeError, "result的键必须是二进制字符串（如'0110'），而非2"),
+    ({5: 1.0}, [0], -1, TypeError, "result的键必须是二进制字符串（如'0110'），而非5"),
+    ({(0, 1): 1.0}, [0], -1, TypeError, "result的键必须是二进制字符串（如'0110'），而非(0, 1)"),
+    ({"0 ": 1.0}, [0, 1], -1, TypeError, "result的键必须是二进制字符串（如'0110'），而非0 "),
+    ({"０": 1.0}, [0], -1, TypeError, "result的键必须是二进制字符串（如'0110'），而非０"),
+    ({"": 1.0}, [0], -1, ValueError, "二进制字符串''长度为0，与量子比特数量1不匹配"),
+    ({"0": 0.5, "10": 0.5}, [0], -1, ValueError, "二进制字符串'10'长度为2，与量子比特数量1不匹配"),
+    ({}, [0], -1, ValueError, normalisation_message(0)),
+    ({"0": 0.5, "1": 0.4}, [0], -1, ValueError, normalisation_message(0.9)),
+    ({"0": 1.1}, [0], -1, ValueError, normalisation_message(1.1)),
+    ({"0": 0.999999}, [0], -1, ValueError, normalisation_message(0.999999)),
+    ({"0": float("nan")}, [0], -1, ValueError, normalisation_message("nan")),
+    ({"0": float("inf"), "1": -float("inf")}, [0], -1, ValueError, normalisation_message("nan")),
+    ({"0": 2, "1": 0}, [0], -1, ValueError, normalisation_message(2)),
+    ({"0": 0.5, "1": 0.5}, [0, 1, 2], -1, ValueError, "二进制字符串'0'长度为1，与量子比特数量3不匹配"),
+    ({"000": 1.0}, [0, 1, 2], 9, ValueError, "select_max必须在[-1, 8]范围内，实际传入9"),
 ])
-def test_dict_content_errors(source, qubits, error, message):
-    select_max = 9 if message.startswith("select_max") else -1
+def test_dict_content_errors(source, qubits, select_max, error, message):
     with pytest.raises(error) as info:
         parse_dict(source, qubits, select_max)
     assert str(info.value) == message
@@ -201,8 +200,8 @@ def test_dict_all_character_tests_precede_all_length_tests():
 
 def test_dict_key_text_is_formatted_like_an_fstring():
     class Shown:
-        def __format__(self, spec):
-            return f"<shown{spec!r}>"
+        def __format__(self, format_spec):
+            return f"<shown{format_spec!r}>"
 
         def __hash__(self):
             return 1
@@ -285,26 +284,25 @@ def test_empty_register_dict(select_max, expected):
 
 # --- list content errors -------------------------------------------------------------
 
-@pytest.mark.parametrize("values, qubits, error, message", [
-    ([1.5, -0.5], [0], TypeError, "result的元素必须是[0,1]范围内的数字，索引0对应值为1.5"),
-    ([0.5, -1], [0, 1], TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为-1"),
-    ([0.5, "0.5"], [0], TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为0.5"),
-    ([0.5, None], [0], TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为None"),
-    ([np.float32(0.5), 0.5], [0], TypeError, "result的元素必须是[0,1]范围内的数字，索引0对应值为0.5"),
-    ([np.int64(1), 0], [0], TypeError, "result的元素必须是[0,1]范围内的数字，索引0对应值为1"),
-    ([0.5, 0.5j], [0], TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为0.5j"),
-    ([2**70, 0], [0], TypeError, f"result的元素必须是[0,1]范围内的数字，索引0对应值为{2**70}"),
-    ([], [], ValueError, "结果列表长度为0，与量子比特数量0不匹配（应为1）"),
-    ([0.25] * 4, [0], ValueError, "结果列表长度为4，与量子比特数量1不匹配（应为2）"),
-    ([1.0], [0] * 70, ValueError, f"结果列表长度为1，与量子比特数量70不匹配（应为{2**70}）"),
-    ([float("nan"), 1.0], [0], ValueError, normalisation_message("nan")),
-    ([0.5, 0.4], [0], ValueError, normalisation_message(0.9)),
-    ([0, 0], [0], ValueError, normalisation_message(0)),
-    ([0.5, 0.5], [0], ValueError, "select_max必须在[-1, 2]范围内，实际传入3"),
-    ([0.5, 0.5], [0], ValueError, "select_max必须在[-1, 2]范围内，实际传入-2"),
+@pytest.mark.parametrize("values, qubits, select_max, error, message", [
+    ([1.5, -0.5], [0], -1, TypeError, "result的元素必须是[0,1]范围内的数字，索引0对应值为1.5"),
+    ([0.5, -1], [0, 1], -1, TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为-1"),
+    ([0.5, "0.5"], [0], -1, TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为0.5"),
+    ([0.5, None], [0], -1, TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为None"),
+    ([np.float32(0.5), 0.5], [0], -1, TypeError, "result的元素必须是[0,1]范围内的数字，索引0对应值为0.5"),
+    ([np.int64(1), 0], [0], -1, TypeError, "result的元素必须是[0,1]范围内的数字，索引0对应值为1"),
+    ([0.5, 0.5j], [0], -1, TypeError, "result的元素必须是[0,1]范围内的数字，索引1对应值为0.5j"),
+    ([2**70, 0], [0], -1, TypeError, f"result的元素必须是[0,1]范围内的数字，索引0对应值为{2**70}"),
+    ([], [], -1, ValueError, "结果列表长度为0，与量子比特数量0不匹配（应为1）"),
+    ([0.25] * 4, [0], -1, ValueError, "结果列表长度为4，与量子比特数量1不匹配（应为2）"),
+    ([1.0], [0] * 70, -1, ValueError, f"结果列表长度为1，与量子比特数量70不匹配（应为{2**70}）"),
+    ([float("nan"), 1.0], [0], -1, ValueError, normalisation_message("nan")),
+    ([0.5, 0.4], [0], -1, ValueError, normalisation_message(0.9)),
+    ([0, 0], [0], -1, ValueError, normalisation_message(0)),
+    ([0.5, 0.5], [0], 3, ValueError, "select_max必须在[-1, 2]范围内，实际传入3"),
+    ([0.5, 0.5], [0], -2, ValueError, "select_max必须在[-1, 2]范围内，实际传入-2"),
 ])
-def test_list_content_errors(values, qubits, error, message):
-    select_max = int(message.rsplit("传入", 1)[1]) if message.startswith("select_max") else -1
+def test_list_content_errors(values, qubits, select_max, error, message):
     with pytest.raises(error) as info:
         parse_list(values, qubits, select_max)
     assert str(info.value) == message

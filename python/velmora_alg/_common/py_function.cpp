@@ -257,38 +257,38 @@ PyTypeObject* function_type() {
     return type;
 }
 
-std::unique_ptr<FunctionData> make_data(FunctionSpec spec, FunctionBody body) {
+std::unique_ptr<FunctionData> make_data(FunctionDef definition, FunctionBody body) {
     auto f = std::make_unique<FunctionData>();
-    f->name = py::str(spec.name);
-    f->qualname = py::str(spec.qualname.empty() ? spec.name : spec.qualname);
-    f->module = py::str(spec.module);
-    f->doc = spec.doc.empty() ? py::object(py::none()) : py::object(py::str(spec.doc));
-    f->n_required = spec.parameters.size();
+    f->name = py::str(definition.name);
+    f->qualname = py::str(definition.qualname.empty() ? definition.name : definition.qualname);
+    f->module = py::str(definition.module);
+    f->doc = definition.doc.empty() ? py::object(py::none()) : py::object(py::str(definition.doc));
+    f->n_required = definition.parameters.size();
     py::list defaults;
-    for (size_t j = 0; j < spec.parameters.size(); ++j) {
-        const Parameter& p = spec.parameters[j];
+    for (size_t j = 0; j < definition.parameters.size(); ++j) {
+        const Parameter& p = definition.parameters[j];
         if (p.default_value) {
             f->n_required = std::min(f->n_required, j);
             defaults.append(p.default_value);
         } else if (f->n_required < j) {
-            throw std::invalid_argument("parameter " + p.name + " of " + spec.name + " follows one with a default");
+            throw std::invalid_argument("parameter " + p.name + " of " + definition.name + " follows one with a default");
         }
         PyObject* name = PyUnicode_InternFromString(p.name.c_str());
         if (!name) throw py::error_already_set();
         f->parameter_names.push_back(py::reinterpret_steal<py::str>(name));
         if (p.annotation) f->annotations[name] = py::str(*p.annotation);
     }
-    if (spec.return_annotation) f->annotations["return"] = py::str(*spec.return_annotation);
+    if (definition.return_annotation) f->annotations["return"] = py::str(*definition.return_annotation);
     f->defaults = defaults.empty() ? py::object(py::none()) : py::object(py::tuple(defaults));
-    f->parameters = std::move(spec.parameters);
+    f->parameters = std::move(definition.parameters);
     f->body = std::move(body);
     return f;
 }
 
 }  // namespace
 
-py::object make_function(FunctionSpec spec, FunctionBody body) {
-    std::unique_ptr<FunctionData> data = make_data(std::move(spec), std::move(body));
+py::object make_function(FunctionDef definition, FunctionBody body) {
+    std::unique_ptr<FunctionData> data = make_data(std::move(definition), std::move(body));
     PyTypeObject* type = function_type();
     auto* self = reinterpret_cast<FunctionObject*>(type->tp_alloc(type, 0));
     if (!self) throw py::error_already_set();
@@ -297,10 +297,10 @@ py::object make_function(FunctionSpec spec, FunctionBody body) {
     return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(self));
 }
 
-void def_function(py::module_& m, FunctionSpec spec, FunctionBody body) {
-    if (spec.module.empty()) spec.module = m.attr("__name__").cast<std::string>();
-    const std::string name = spec.name;
-    m.attr(name.c_str()) = make_function(std::move(spec), std::move(body));
+void def_function(py::module_& m, FunctionDef definition, FunctionBody body) {
+    if (definition.module.empty()) definition.module = m.attr("__name__").cast<std::string>();
+    const std::string name = definition.name;
+    m.attr(name.c_str()) = make_function(std::move(definition), std::move(body));
 }
 
 }  // namespace velmora_alg

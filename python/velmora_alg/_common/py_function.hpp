@@ -33,7 +33,7 @@ struct Parameter {
     }
 };
 
-struct FunctionSpec {
+struct FunctionDef {
     std::string name;
     std::string qualname;                     // empty: the name
     std::string module;                       // empty: filled by def_function from the module
@@ -55,10 +55,10 @@ using FunctionBody = std::function<py::object(BoundArguments)>;
 // as pybind11 translates them (py::error_already_set restores the pending
 // Python exception). As a class attribute it binds like a function, so it
 // serves as a method (`__init__` included).
-// Throws std::invalid_argument for a spec whose defaults are not at the end.
-py::object make_function(FunctionSpec spec, FunctionBody body);
+// Throws std::invalid_argument for a definition whose defaults are not at the end.
+py::object make_function(FunctionDef definition, FunctionBody body);
 
-// make_function with spec.module defaulting to m.__name__, bound to m.<name>.
-void def_function(py::module_& m, FunctionSpec spec, FunctionBody body);
+// make_function with definition.module defaulting to m.__name__, bound to m.<name>.
+void def_function(py::module_& m, FunctionDef definition, FunctionBody body);
 
 }  // namespace velmora_alg
