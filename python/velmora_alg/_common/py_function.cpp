@@ -126,7 +126,9 @@ PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, Py
     }
     try {
         bind_arguments(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound);
-        return f.body(bound).release().ptr();
+        py::object result = f.body(bound);
+        // A body without a result value returns None, as a Python function does.
+        return result ? result.release().ptr() : Py_NewRef(Py_None);
     } catch (...) {
         py::detail::try_translate_exceptions();
         return nullptr;
