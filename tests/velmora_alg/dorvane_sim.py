@@ -46,3 +46,8 @@ def marginal(state, qubits):
 def prob_one(state, qubit):
     """Probability of reading 1 on `qubit`."""
     return marginal(state, [qubit]).get(1, 0.0)
+
+
+def layout(circuit):
+    """(name, qubits, params, controls) of every gate, in order."""
+    return [(g.name, g.qubits, g.params, g.controls) for g in circuit.gates()]
