@@ -162,7 +162,8 @@ velmora::Circuit qft_qubit_comparator(py::handle q_state_1, py::handle q_state_2
     const size_t m = length(q_state_1);
     // A longer first register can exceed x2 by more than 2^n, and the
     // subtraction would wrap: subtract the shorter one from the longer instead.
-    if (m > n && is_order(code))
+    // An empty q_state_2 is left to the transform, which refuses it.
+    if (m > n && n > 0 && is_order(code))
         return qft_qubit_comparator(q_state_2, q_state_1, q_cmp, py::str(code_text(mirrored(code))));
 
     // "geq" and "s" subtract x1 + 1: x1 >= x2 is x2 < x1 + 1.
