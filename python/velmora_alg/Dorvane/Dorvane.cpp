@@ -8,6 +8,7 @@
 #include "comparators.hpp"
 #include "module_imports.hpp"
 #include "py_function.hpp"
+#include "python_ops.hpp"
 
 namespace py = pybind11;
 
@@ -16,11 +17,6 @@ namespace velmora_alg::dorvane {
 namespace {
 
 namespace docs = dorvane_docs;
-
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
 
 FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters) {
     return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};

@@ -25,11 +25,6 @@ using velmora::GateKind;
 
 namespace {
 
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
 // pi * 2.0 ** (1 - k): the phase unit 2 pi / 2^k of a register of k qubits.
 // Beyond the exponents a double holds the power is 0.0, as in the interpreter
 // (such registers never get that far: their transform is refused first).

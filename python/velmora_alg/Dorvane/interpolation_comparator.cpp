@@ -48,11 +48,6 @@ using velmora::GateKind;
 
 namespace {
 
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
 struct RoundedValue {
     py::object value_int;  // int(round(value + 1e-10))
     double angle;          // 2 arcsin(sqrt(value_res))

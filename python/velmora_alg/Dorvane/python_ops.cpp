@@ -2,14 +2,10 @@
 
 namespace velmora_alg::dorvane {
 
-namespace {
-
 py::object checked(PyObject* result) {
     if (!result) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(result);
 }
-
-}  // namespace
 
 py::object wrap_unless_sized(py::handle obj) {
     // PyObject_HasAttrString swallows every error of the lookup, as the

@@ -10,6 +10,10 @@ namespace velmora_alg::dorvane {
 
 namespace py = pybind11;
 
+// The new reference a C API call returned, or its pending exception thrown
+// as py::error_already_set.
+py::object checked(PyObject* result);
+
 // obj itself when it has an attribute __len__ (a lookup that raises counts
 // as none), else the new list [obj].
 py::object wrap_unless_sized(py::handle obj);

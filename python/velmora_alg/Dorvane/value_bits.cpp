@@ -7,8 +7,8 @@
 namespace velmora_alg::dorvane {
 
 std::vector<unsigned char> value_bits(py::handle value, size_t n) {
-    const py::str spec("b");
-    PyObject* formatted = PyObject_Format(value.ptr(), spec.ptr());
+    const py::str binary_format("b");
+    PyObject* formatted = PyObject_Format(value.ptr(), binary_format.ptr());
     if (!formatted) throw py::error_already_set();
     const py::str text = py::reinterpret_steal<py::str>(formatted);
     const auto digits = text.cast<std::string>();
