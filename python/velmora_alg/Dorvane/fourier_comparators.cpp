@@ -26,11 +26,11 @@ using velmora::GateKind;
 namespace {
 
 // pi * 2.0 ** (1 - k): the phase unit 2 pi / 2^k of a register of k qubits.
-// Beyond the exponents a double holds the power is 0.0, as in the interpreter
-// (such registers never get that far: their transform is refused first).
+// Past 2^-1074, the smallest double, the interpreter's power is 0.0 (such
+// registers never get that far: their transform is refused first).
 double phase_unit(size_t k) {
-    constexpr size_t smallest_exponent = 1100;
-    if (k > smallest_exponent) return 0.0;
+    constexpr size_t last_nonzero_width = 1075;
+    if (k > last_nonzero_width) return 0.0;
     return std::ldexp(std::numbers::pi, 1 - static_cast<int>(k));
 }
 
