@@ -1,5 +1,7 @@
 #include "velmora/simulator.hpp"
 
+#include "velmora/sampling.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -88,36 +90,6 @@ std::map<std::string, std::uint64_t> RunResult::counts() const {
         out[key] += count;
     }
     return out;
-}
-
-std::vector<std::pair<Index, std::uint64_t>> sample_histogram(std::span<const double> probs, std::uint64_t shots,
-                                                               Random& random) {
-    // Sorted uniforms from normalised sums of exponential spacings, then one
-    // merge against the cumulative distribution: O(shots + 2^n), no sort.
-    std::vector<double> points(shots);
-    double sum = 0.0;
-    for (auto& p : points) {
-        sum += -std::log1p(-random.uniform());
-        p = sum;
-    }
-    sum += -std::log1p(-random.uniform());
-    const double total = std::accumulate(probs.begin(), probs.end(), 0.0);
-    const double scale = total / sum;
-    std::vector<std::pair<Index, std::uint64_t>> histogram;
-    Index state = 0;
-    double cumulative = probs.empty() ? 0.0 : probs[0];
-    Index last_nonzero = 0;
-    for (Index k = 0; k < probs.size(); ++k)
-        if (probs[k] > 0) last_nonzero = k;
-    for (double p : points) {
-        const double u = p * scale;
-        while (state < last_nonzero && (u >= cumulative || probs[state] == 0.0)) cumulative += probs[++state];
-        if (!histogram.empty() && histogram.back().first == state)
-            ++histogram.back().second;
-        else
-            histogram.emplace_back(state, 1);
-    }
-    return histogram;
 }
 
 std::vector<std::pair<Index, std::uint64_t>> Simulator::draw_shots(std::span<const double> probs,

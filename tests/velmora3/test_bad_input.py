@@ -178,5 +178,6 @@ def test_nan_angles_propagate(gate):
     qvm = CPUQVM()
     qvm.run(QProg(2) << circuit, 1)
     assert np.isnan(qvm.result().get_prob_list([0, 1])).any()
-    qvm.run(QProg(2) << circuit << measure([0, 1], [0, 1]), 10)   # sampling must not crash
-    assert sum(qvm.result().get_counts().values()) == 10
+    # Shots cannot be drawn from NaN probabilities: refused, not sent to one state.
+    with pytest.raises(ValueError, match="not finite"):
+        qvm.run(QProg(2) << circuit << measure([0, 1], [0, 1]), 10)

@@ -90,6 +90,24 @@ def test_sampled_frequencies_follow_exact_probabilities(qubits):
     assert list(d) == sorted(d) and d == {key(v, len(qubits)): freq[v] for v in range(len(freq)) if freq[v] > 0}
 
 
+def test_few_shot_runs_follow_exact_probabilities():
+    # Runs with no more shots than outcomes take the sorted-uniform sampler;
+    # many of them together must still follow the distribution.
+    n, shots, runs = 3, 8, 2000
+    c = random_state_circuit(7, n)
+    exact = np.array(run(QProg(n) << c).get_prob_list(list(range(n))))
+    prog = QProg(n) << c << measure(list(range(n)), list(range(n)))
+    qvm = CPUQVM(seed=11)
+    total = np.zeros(2**n)
+    for _ in range(runs):
+        qvm.run(prog, shots)
+        for bits, count in qvm.result().get_counts().items():
+            total[int(bits, 2)] += count
+    freq = total / (shots * runs)
+    bound = 6 * np.sqrt(exact * (1 - exact) / (shots * runs)) + 1e-3
+    assert np.all(np.abs(freq - exact) <= bound), (freq, exact)
+
+
 def test_sampled_results_only_list_outcomes_that_occurred():
     # (|00> + |11>)/sqrt2 on qubits 0 and 2; qubit 1 stays 0.
     prog = QProg(3) << H(0) << core.CNOT(0, 2) << measure([0, 1, 2], [0, 1, 2])

@@ -14,6 +14,12 @@ public:
     std::uint64_t next();
     double uniform();   // in [0, 1)
 
+    // A uniform random bit generator, for the standard distributions.
+    using result_type = std::uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+    result_type operator()() { return next(); }
+
 private:
     std::array<std::uint64_t, 4> s_;
 };

@@ -59,8 +59,4 @@ private:
     std::optional<Random> own_random_;
 };
 
-// Draws `shots` basis states from `probs`; returns (state, count) pairs in ascending order.
-std::vector<std::pair<Index, std::uint64_t>> sample_histogram(std::span<const double> probs,
-                                                               std::uint64_t shots, Random& random);
-
 }  // namespace velmora

@@ -1,0 +1,49 @@
+// The pieces of Python behaviour that the comparators' arguments go through:
+// registers are any sized, indexable objects, values any numbers, and the
+// answers must be the interpreter's (its len(), indexing, comparisons and
+// their errors), so each is a C API call, never a re-implementation.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace velmora_alg::dorvane {
+
+namespace py = pybind11;
+
+// The new reference a C API call returned, or its pending exception thrown
+// as py::error_already_set.
+py::object checked(PyObject* result);
+
+// obj itself when it has an attribute __len__ (a lookup that raises counts
+// as none), else the new list [obj].
+py::object wrap_unless_sized(py::handle obj);
+
+// [obj] unless obj is an instance of list (subclasses included).
+py::object wrap_unless_list(py::handle obj);
+
+// seq[index], with the interpreter's handling of negative indices.
+py::object item(py::handle seq, Py_ssize_t index);
+
+// seq[start:].
+py::object slice_from(py::handle seq, Py_ssize_t start);
+
+// len(obj).
+size_t length(py::handle obj);
+
+// bool(obj).
+bool truth(py::handle obj);
+
+// `a <op> b` for op one of Py_LT, Py_LE, Py_GT, Py_GE, Py_EQ, Py_NE, as an if
+// statement reads it.
+bool compare(py::handle a, py::handle b, int op);
+
+// 2**n - 1 as an exact Python int.
+py::object register_max(size_t n);
+
+// `value != value`: true for NaN (float, numpy), false for ordinary numbers.
+bool is_nan(py::handle value);
+
+// [a, b] as a new list.
+py::list pair_list(py::handle a, py::handle b);
+
+}  // namespace velmora_alg::dorvane
