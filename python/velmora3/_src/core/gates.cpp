@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <sstream>
 
 #include "bindings.hpp"
@@ -62,9 +63,25 @@ PyObject* make_gate(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     });
 }
 
+// The factory's help: its own text, then the errors and an example common to all.
+const char* factory_help(const char* name, const char* doc, int arity, int n_params) {
+    static std::deque<std::string> texts;
+    std::string example = std::string(name) + "(";
+    for (int k = 0; k < arity; ++k) example += (k ? ", " : "") + std::to_string(k);
+    for (int k = 0; k < n_params; ++k) example += ", 0.5";
+    example += ")";
+    texts.push_back(std::string(doc) +
+                    "\n\nQubits are non-negative integers (int, bool, numpy integers), angles real numbers in "
+                    "radians. Raises TypeError for a wrong number of arguments, a qubit that is not an integer "
+                    "or an angle that is not a real number, ValueError for a negative or too large qubit or one listed "
+                    "twice.\n\nExample:\n    >>> " +
+                    example);
+    return texts.back().c_str();
+}
+
 template <GateKind Kind, int Arity, int NParams>
 void def_factory(py::module_& m, const char* name, const char* doc) {
-    def_fastcall(m, name, &make_gate<Kind, Arity, NParams>, doc);
+    def_fastcall(m, name, &make_gate<Kind, Arity, NParams>, factory_help(name, doc, Arity, NParams));
 }
 
 }  // namespace
