@@ -67,7 +67,10 @@ PyObject* make_gate(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
 const char* factory_help(const char* name, const char* doc, int arity, int n_params) {
     static std::deque<std::string> texts;
     std::string example = std::string(name) + "(";
-    for (int k = 0; k < arity; ++k) example += (k ? ", " : "") + std::to_string(k);
+    for (int k = 0; k < arity; ++k) {
+        if (k) example += ", ";
+        example += std::to_string(k);
+    }
     for (int k = 0; k < n_params; ++k) example += ", 0.5";
     example += ")";
     texts.push_back(std::string(doc) +
