@@ -51,3 +51,10 @@ def prob_one(state, qubit):
 def layout(circuit):
     """(name, qubits, params, controls) of every gate, in order."""
     return [(g.name, g.qubits, g.params, g.controls) for g in circuit.gates()]
+
+
+def gates(*items):
+    c = QCircuit()
+    for item in items:
+        c << item
+    return layout(c)

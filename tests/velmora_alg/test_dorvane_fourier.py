@@ -7,20 +7,13 @@ import operator
 import numpy as np
 import pytest
 
-from dorvane_sim import basis_index, bits_of, layout, prob_one, read, run
+from dorvane_sim import basis_index, bits_of, gates, layout, prob_one, read, run
 from velmora3.core import H, QCircuit, U1, X
 from velmora_alg.Dorvane import qft_comparator, qft_qubit_comparator
 from velmora_alg.plugin import QFT
 
 OPS = {"geq": operator.ge, "g": operator.gt, "seq": operator.le, "s": operator.lt}
 PI = math.pi
-
-
-def gates(*items):
-    c = QCircuit()
-    for item in items:
-        c << item
-    return layout(c)
 
 
 # --- qft_comparator: the comparison, on every basis state ------------------------

@@ -8,7 +8,7 @@ import pytest
 
 import velmora3.core as core
 import velmora_alg.plugin as plugin
-from dorvane_sim import basis_index, bits_of, layout, read, run
+from dorvane_sim import basis_index, bits_of, gates, layout, read, run
 from velmora3.core import CNOT, QCircuit, TOFFOLI, X
 from velmora_alg import Dorvane as package
 from velmora_alg.Dorvane import Dorvane as module
@@ -16,13 +16,6 @@ from velmora_alg.Dorvane.Dorvane import _qor, _zero_control, int_comparator
 
 PUBLIC = ["int_comparator", "interpolation_comparator", "qubit_comparator", "qft_comparator",
           "qft_qubit_comparator"]
-
-
-def gates(*items):
-    c = QCircuit()
-    for item in items:
-        c << item
-    return layout(c)
 
 
 # --- module body ----------------------------------------------------------------

@@ -5,7 +5,7 @@ import operator
 import numpy as np
 import pytest
 
-from dorvane_sim import basis_index, bits_of, layout, marginal, prob_one, read, run
+from dorvane_sim import basis_index, bits_of, gates, layout, marginal, prob_one, read, run
 from velmora3.core import CNOT, H, QCircuit, TOFFOLI, X
 from velmora_alg.Dorvane import int_comparator
 from velmora_alg.Dorvane.Dorvane import _qor, _zero_control
@@ -20,13 +20,6 @@ def registers(n):
     q_state = [2 * k + 1 for k in reversed(range(n))]
     q_anc = [2 * k for k in range(n)]
     return q_state, q_anc
-
-
-def gates(*items):
-    c = QCircuit()
-    for item in items:
-        c << item
-    return layout(c)
 
 
 # --- the comparison, on every basis state -------------------------------------

@@ -9,7 +9,7 @@ import math
 import numpy as np
 import pytest
 
-from dorvane_sim import bits_of, layout, marginal, prob_one, run
+from dorvane_sim import bits_of, gates, layout, marginal, prob_one, run
 from velmora3.core import CNOT, H, QCircuit, RY, TOFFOLI, X
 from velmora_alg.Dorvane import interpolation_comparator
 from velmora_alg.Dorvane.Dorvane import _qor
@@ -27,13 +27,6 @@ def expected_g(value, x):
 
 def angle(value):
     return 2 * np.arcsin(rounded(value)[1] ** 0.5)
-
-
-def gates(*items):
-    c = QCircuit()
-    for item in items:
-        c << item
-    return layout(c)
 
 
 def values_for(n):

@@ -4,7 +4,7 @@ import operator
 
 import pytest
 
-from dorvane_sim import basis_index, bits_of, layout, prob_one, read, run
+from dorvane_sim import basis_index, bits_of, gates, layout, prob_one, read, run
 from velmora3.core import CNOT, H, QCircuit, TOFFOLI, X
 from velmora_alg.Dorvane import qubit_comparator
 from velmora_alg.Dorvane.Dorvane import _qor, _zero_control
@@ -12,13 +12,6 @@ from velmora_alg.plugin import apply_QGate
 
 OPS = {"geq": operator.ge, "g": operator.gt, "seq": operator.le, "s": operator.lt,
        "eq": operator.eq, "neq": operator.ne}
-
-
-def gates(*items):
-    c = QCircuit()
-    for item in items:
-        c << item
-    return layout(c)
 
 
 # --- the comparison, on every pair of basis states ------------------------------
