@@ -3,7 +3,6 @@
 import numpy as np
 import pytest
 
-import velmora3.core as core
 from velmora3.core import CPUQVM, Encode, QCircuit, QProg
 from velmora3.quantum_info import StateVector
 
