@@ -13,12 +13,15 @@ namespace velmora::bind {
 
 namespace py = pybind11;
 
+// The name of obj's type, for error messages ("float", "str").
+inline std::string type_name(py::handle obj) { return py::str(py::type::handle_of(obj).attr("__name__")); }
+
 // An integer qubit (or classical-bit) index: int, bool or any object with
 // __index__ (numpy integers); never a float.
 inline Qubit to_qubit(py::handle obj, const char* what = "qubit index") {
     if (PyFloat_Check(obj.ptr()) || !PyIndex_Check(obj.ptr()))
         throw py::type_error(std::string(what) + " must be an integer, not " +
-                             std::string(py::str(py::type::handle_of(obj).attr("__name__"))));
+                             type_name(obj));
     const py::int_ value = py::reinterpret_steal<py::int_>(PyNumber_Index(obj.ptr()));
     if (!value) throw py::error_already_set();
     int overflow = 0;
@@ -45,7 +48,7 @@ inline std::vector<Qubit> to_qubits(py::handle obj, const char* what = "qubit in
     }
     if (PyUnicode_Check(obj.ptr()) || !PySequence_Check(obj.ptr()))
         throw py::type_error(std::string("expected a qubit index or a list of them, not ") +
-                             std::string(py::str(py::type::handle_of(obj).attr("__name__"))));
+                             type_name(obj));
     const py::sequence seq = py::reinterpret_borrow<py::sequence>(obj);
     out.reserve(seq.size());
     for (py::handle item : seq) out.push_back(to_qubit(item, what));
@@ -67,7 +70,7 @@ inline double to_angle(py::handle obj) {
     if (PyFloat_Check(obj.ptr())) return PyFloat_AS_DOUBLE(obj.ptr());
     if (PyUnicode_Check(obj.ptr()) || PyBytes_Check(obj.ptr()) || is_nonreal_complex(obj))
         throw py::type_error("an angle must be a real number, not " +
-                             std::string(py::str(py::type::handle_of(obj).attr("__name__"))));
+                             type_name(obj));
     const double v = PyFloat_AsDouble(obj.ptr());
     if (v == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     return v;

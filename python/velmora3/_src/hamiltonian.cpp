@@ -15,10 +15,10 @@ namespace py = pybind11;
 using velmora::Complex;
 using velmora::PauliOperator;
 using velmora::StateVector;
+using velmora::bind::type_name;
 
 namespace {
 
-std::string type_name(py::handle obj) { return py::str(py::type::handle_of(obj).attr("__name__")); }
 
 py::object not_implemented() { return py::reinterpret_borrow<py::object>(Py_NotImplemented); }
 

@@ -18,7 +18,6 @@ struct MeasureOp {
     std::vector<Measurement> pairs;
 };
 
-std::string type_name(py::handle obj) { return py::str(py::type::handle_of(obj).attr("__name__")); }
 
 // The Python types of the operands that `<<` takes, set once the classes are bound.
 struct BoundTypes {
