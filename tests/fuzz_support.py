@@ -101,7 +101,7 @@ def adversarial_values(max_leaves=6):
             st.lists(children, max_size=4),
             st.tuples(children, children),
             st.dictionaries(st.sampled_from(["0", "1", "00", "01", "x", ""]), children, max_size=3),
-            st.lists(st.integers(-2, 6), max_size=5).map(lambda xs: range(*xs[:3])),
+            st.builds(range, st.integers(-2, 2**40), st.integers(-2, 2**40 + 6)),
         ),
         max_leaves=max_leaves,
     )
