@@ -15,7 +15,6 @@
 #include "module_imports.hpp"
 #include "outcome_parsers.hpp"
 #include "py_class.hpp"
-#include "velmora/encode.hpp"
 #include "velmora/state_vector.hpp"
 
 namespace py = pybind11;
@@ -76,17 +75,20 @@ py::array_t<double> real_parts(const velmora::StateVector& state, std::vector<py
     return out;
 }
 
+constexpr const char* unnormalisable =
+    "the matrix cannot be normalised: it is all zeros or has entries that are not finite";
+
 // q_matrix.flatten() / normal_value, as the complex vector the encoder takes.
 std::vector<std::complex<double>> encoded_vector(py::handle self) {
     const py::object flat = self.attr("q_matrix").attr("flatten")(), norm = self.attr("normal_value");
+    if (norm.equal(py::int_(0))) throw py::value_error(unnormalisable);
     const py::object scaled = flat / norm;
     const auto v = py::array_t<std::complex<double>, py::array::c_style | py::array::forcecast>::ensure(scaled);
     if (!v) throw py::error_already_set();
     std::vector<std::complex<double>> values(v.data(), v.data() + v.size());
     const bool finite = std::all_of(values.begin(), values.end(),
                                     [](std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); });
-    if (!finite)
-        throw py::value_error("the matrix cannot be normalised: it is all zeros or has entries that are not finite");
+    if (!finite) throw py::value_error(unnormalisable);
     return values;
 }
 
@@ -106,15 +108,32 @@ struct Registers {
     }
 };
 
-// The encoding and both ansatz circuits, simulated from |0...0>.
-velmora::StateVector trained_state(py::handle self, py::handle ls, const Registers& r) {
+// The encoded matrix: amplitude Q[r, c] / |Q| on row-register value r and
+// column-register value c. This is the state the amplitude encoder's circuit
+// prepares from |0...0>; the simulation starts from it directly, since that
+// circuit (about 2^(q0+q1) gates) would cost more than the rest of the loss.
+velmora::StateVector encoded_state(py::handle self, const Registers& r) {
     const auto vector = encoded_vector(self);
-    std::vector<Qubit> encode_order = qubit_range(r.q0, r.q0 + r.q1);
-    for (Qubit q = 0; q < r.q0; ++q) encode_order.push_back(q);
-    velmora::Circuit circuit = velmora::amplitude_encode(encode_order, vector);
-    circuit.append(ansatz_circuit(as_list(qubit_range(0, r.q0)), slice_of(ls, py::none(), r.row_end), r.depth));
-    circuit.append(ansatz_circuit(as_list(qubit_range(r.q0, r.q0 + r.q1)), slice_of(ls, r.row_end, r.column_end), r.depth));
+    const size_t size = size_t{1} << (r.q0 + r.q1);
+    if (vector.size() != size)
+        throw py::value_error("q_matrix must hold 2^(q0 + q1) = " + std::to_string(size) + " entries, got " +
+                              std::to_string(vector.size()));
+    double norm2 = 0.0;
+    for (const auto& a : vector) norm2 += std::norm(a);
+    if (!(std::abs(std::sqrt(norm2) - 1.0) <= 1e-8))
+        throw py::value_error("the normalised matrix must have norm 1, got " + std::to_string(std::sqrt(norm2)));
     velmora::StateVector state(r.q0 + r.q1);
+    const auto amplitudes = state.amplitudes();
+    const size_t column_mask = (size_t{1} << r.q1) - 1;
+    for (size_t k = 0; k < size; ++k) amplitudes[(k >> r.q1) | ((k & column_mask) << r.q0)] = vector[k];
+    return state;
+}
+
+// The encoded matrix after the row and the column ansatz.
+velmora::StateVector trained_state(py::handle self, py::handle ls, const Registers& r) {
+    velmora::StateVector state = encoded_state(self, r);
+    velmora::Circuit circuit = ansatz_circuit(as_list(qubit_range(0, r.q0)), slice_of(ls, py::none(), r.row_end), r.depth);
+    circuit.append(ansatz_circuit(as_list(qubit_range(r.q0, r.q0 + r.q1)), slice_of(ls, r.row_end, r.column_end), r.depth));
     state.apply(circuit);
     return state;
 }
