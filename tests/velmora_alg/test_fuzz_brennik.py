@@ -55,5 +55,7 @@ def test_fuzz_optimizer(initial, max_iters):
 @FUZZ_SETTINGS
 @given(value=adversarial_values())
 def test_fuzz_plots(value):
+    if isinstance(value, range):
+        value = value[:1000]   # matplotlib would really draw a billion points
     survives(plot_bar, value)
     survives(plot_loss, value)
