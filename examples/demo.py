@@ -1,37 +1,34 @@
-"""A first look at velmora_alg: compare a qubit register with a number.
+"""A short tour of velmora_alg: every algorithm once, on small data, seeded.
 
-A register of three qubits is put in an even superposition of 0..7 by the
-toolkit's Hadamard layer; a comparator circuit writes "x >= value" (or
-"x > 3.3" for a real threshold) into a result qubit, and the simulator gives
-the probability that the comparison holds.
+Each step prints what it computed, the answer and the time it took; figures
+are saved as PNG files into one folder (printed at the start). Run it from
+anywhere: python examples/demo.py [output-folder]
 """
-from velmora3.core import CPUQVM, QProg, draw_qprog, measure
-from velmora_alg.Dorvane import int_comparator, interpolation_comparator, qft_comparator
-from velmora_alg.plugin import hadamard_circuit
+import os
+import pathlib
+import sys
+import time
 
-register, ancillas = [0, 1, 2], [3, 4, 5]
-result_qubit = ancillas[-1]
+if not os.environ.get("DISPLAY"):
+    os.environ.setdefault("MPLBACKEND", "Agg")
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
-def probability_of_one(circuit, qubit):
-    """Exact probability that `qubit` reads 1 after the register's superposition and `circuit`."""
-    qvm = CPUQVM()
-    qvm.run(QProg(6) << hadamard_circuit(register) << circuit, 1)
-    return qvm.result().get_prob_list([qubit])[1]
+from tour import STEPS  # noqa: E402
 
 
-comparator = int_comparator(5, register, ancillas, "geq", reuse=True)
-print("x >= 5 on a 3-qubit register, carry chain with its carries returned to |0>:")
-print(draw_qprog(comparator))
-for code, value in [("geq", 5), ("g", 5), ("s", 2), ("eq", 6)]:
-    p = probability_of_one(int_comparator(value, register, ancillas, code), result_qubit)
-    print(f"  int_comparator   {code:>3} {value}:   P = {p:.4f}")
-for code, value in [("g", 3.3), ("s", 3.3)]:
-    p = probability_of_one(interpolation_comparator(value, register, ancillas, code), result_qubit)
-    print(f"  interpolation    {code:>3} {value}: P = {p:.4f}")
-p = probability_of_one(qft_comparator(5, register, [3], "geq"), 3)
-print(f"  qft_comparator   geq 5:   P = {p:.4f}")
+def main():
+    out_dir = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "demo_output").resolve()
+    out_dir.mkdir(parents=True, exist_ok=True)
+    print(f"velmora_alg tour; figures go to {out_dir}\n")
+    total = time.perf_counter()
+    for title, step in STEPS:
+        print(f"== {title}")
+        start = time.perf_counter()
+        step(out_dir)
+        print(f"   ({time.perf_counter() - start:.2f} s)\n")
+    print(f"tour done in {time.perf_counter() - total:.1f} s; figures in {out_dir}")
 
-qvm = CPUQVM(seed=7)
-qvm.run(QProg(6) << hadamard_circuit(register) << comparator << measure(result_qubit, 0), 1000)
-print("1000 shots of x >= 5 (expect about 375 ones):", qvm.result().get_counts())
+
+if __name__ == "__main__":
+    main()

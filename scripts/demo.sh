@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup_env.sh
-cd examples && ../.venv/bin/python demo.py
+.venv/bin/python examples/demo.py demo_output
