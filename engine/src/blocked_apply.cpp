@@ -1,8 +1,11 @@
 #include "blocked_apply.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <vector>
@@ -13,16 +16,44 @@ namespace velmora {
 
 namespace {
 
-// Measured on a Xeon with 2 MiB of L2 per core (see BENCHMARKS.md); the
-// results change little within a step or two of these values.
+// Measured on a Xeon with 2 MiB of L2 per core (see BENCHMARKS.md): chunks of
+// a quarter of L2 were best there, and the results change little within a
+// step or two of that size. The chunk follows the L2 of the machine it runs
+// on, read once at first use.
 struct Tuning {
-    Qubit chunk_qubits = 15;                 // 2^15 amplitudes are 512 KiB: well inside L2
+    Qubit chunk_qubits;                      // a quarter of this core's L2
     Qubit min_segment_qubits = 8;            // gathered pieces of at least 4 KiB keep memory streaming
     Qubit min_blocked_qubits_serial = 17;    // one thread: smaller states sit in L2 anyway
     Qubit min_blocked_qubits_parallel = 14;  // several: one barrier per group instead of per gate
 };
 
-constexpr Tuning tuning{};
+// The L2 size per core in bytes, 0 when the system does not say.
+long l2_cache_bytes() {
+    long bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (bytes > 0) return bytes;
+    // Some C libraries answer 0 for the sysconf query; sysfs has it too ("2048K").
+    std::ifstream file("/sys/devices/system/cpu/cpu0/cache/index2/size");
+    long value = 0;
+    char unit = 0;
+    if (file >> value) {
+        file >> unit;
+        bytes = value * (unit == 'K' ? 1024L : unit == 'M' ? 1024L * 1024 : 1L);
+    }
+    return bytes > 0 ? bytes : 0;
+}
+
+Qubit chunk_qubits_for_cache(long l2_bytes) {
+    constexpr Qubit fallback = 15;           // 512 KiB, for a 2 MiB L2
+    if (l2_bytes <= 0) return fallback;
+    const auto amplitudes = static_cast<unsigned long>(l2_bytes / 4) / sizeof(Complex);
+    const Qubit bits = static_cast<Qubit>(std::bit_width(amplitudes) - 1);
+    return std::clamp<Qubit>(bits, 12, 17);
+}
+
+const Tuning& tuning() {
+    static const Tuning t{chunk_qubits_for_cache(l2_cache_bytes())};
+    return t;
+}
 
 int max_threads() {
 #ifdef _OPENMP
@@ -45,7 +76,7 @@ Index low_mask(Qubit bits) { return (Index{1} << bits) - 1; }
 // Chunk size for n qubits on `threads` threads: the tuned size, shrunk so that
 // every thread gets several chunks. 0 when blocking does not pay.
 Qubit chunk_qubits_for(Qubit n, int threads) {
-    const Tuning& t = tuning;
+    const Tuning& t = tuning();
     if (n < (threads > 1 ? t.min_blocked_qubits_parallel : t.min_blocked_qubits_serial)) return 0;
     const Qubit spread = static_cast<Qubit>(std::bit_width(static_cast<unsigned>(4 * threads - 1)));
     const Qubit chunk = std::min(t.chunk_qubits, n > spread ? n - spread : 0);
@@ -97,7 +128,7 @@ void Runner::run(std::span<const GateOp> ops, const Group& g) {
     // The widest run of contiguous low qubits that still fits: the chunk is
     // those low qubits plus the group's qubits above them.
     Qubit low = chunk_qubits_;
-    while (low > tuning.min_segment_qubits &&
+    while (low > tuning().min_segment_qubits &&
            low + static_cast<Qubit>(std::popcount(g.touched & ~low_mask(low))) > chunk_qubits_)
         --low;
     const Index high = g.touched & ~low_mask(low);
@@ -155,7 +186,7 @@ void apply_ops(Complex* state, Qubit n, std::span<const GateOp> ops) {
         for (const GateOp& op : ops) apply_op(state, n, op, true);
         return;
     }
-    const Qubit min_low = tuning.min_segment_qubits;
+    const Qubit min_low = tuning().min_segment_qubits;
     const Index min_low_mask = low_mask(min_low);
     std::unique_ptr<Runner> runner;
     size_t k = 0;
