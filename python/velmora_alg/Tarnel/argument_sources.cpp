@@ -1,0 +1,61 @@
+#include "argument_sources.hpp"
+
+#include "framework_gates.hpp"
+#include "python_calls.hpp"
+
+namespace velmora_alg::tarnel {
+
+namespace {
+
+// `a <op> b` as an if statement reads it.
+bool compare(py::handle a, py::handle b, int op) {
+    const int value = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
+    if (value < 0) throw py::error_already_set();
+    return value == 1;
+}
+
+py::object builtin(const char* name) { return py::module_::import("builtins").attr(name); }
+
+}  // namespace
+
+PythonArguments::Item PythonArguments::item(int k) const { return tarnel::item(q_list_, k); }
+
+velmora::Gate PythonArguments::gate(velmora::GateKind kind, std::initializer_list<Item> items,
+                                    std::initializer_list<double> params) const {
+    // The items were all read before the factory converts any of them, as the
+    // arguments of a Python call are.
+    const Item* it = items.begin();
+    switch (items.size()) {
+        case 1:
+            return framework_gate(kind, {it[0]}, params);
+        case 2:
+            return framework_gate(kind, {it[0], it[1]}, params);
+        default:
+            return framework_gate(kind, {it[0], it[1], it[2]}, params);
+    }
+}
+
+velmora::Gate PythonArguments::controlled(const velmora::Gate& g, const Item& control) const {
+    const auto controls = framework_controls(control);
+    return g.controlled(controls);
+}
+
+bool PythonArguments::features_are(long value) const { return equals(n_, value); }
+
+bool PythonArguments::tao_below_min() const { return threshold_below_min(m_, tao_); }
+
+bool PythonArguments::tao_in_middle() const { return threshold_in_middle(m_, tao_); }
+
+bool threshold_below_min(py::handle m, py::handle tao) {
+    const py::object smallest = builtin("min")(m);
+    return compare(tao, smallest, Py_LT);
+}
+
+bool threshold_in_middle(py::handle m, py::handle tao) {
+    const py::object smallest = builtin("min")(m);
+    if (!compare(tao, smallest, Py_GE)) return false;
+    const py::object largest = builtin("max")(m);
+    return compare(tao, largest, Py_LT);
+}
+
+}  // namespace velmora_alg::tarnel
