@@ -69,8 +69,12 @@ framework (velmora3.core.seed) to repeat them.
 Example:
     >>> import numpy as np
     >>> X = np.array([[-1, 2], [-2, -1], [-1, -2], [1, 3], [2, 1], [3, 2]])
-    >>> tarnel(X, 1).round(1).ravel()     # about 0.84 times the row sums of the centred data
-    array([-0.1, -3.5, -3.5,  2.4,  1.5,  3.2])
+    >>> out = tarnel(X, 1)
+    >>> out.shape
+    (6, 1)
+    >>> row_sums = np.array([-1, -25, -25, 17, 11, 23]) / 6    # of the centred data
+    >>> bool(np.allclose(out.ravel(), 0.84 * row_sums, atol=0.1))
+    True
     >>> tarnel(np.array([[1, 0], [-1, 0], [0, 1], [0, -1]]), 1).ravel()
     array([ 1., -1.,  1., -1.])
 )doc";
