@@ -336,3 +336,20 @@ def test_four_feature_flag_sequence(q1, q2, q7):
     index = basis_index(run(flag_sequence(4), 8, {1: q1, 2: q2, 7: q7}))
     assert (read(index, [1]), read(index, [2]), read(index, [7])) == (q1, q2, q7)
     assert read(index, [0]) == (q2 if q7 == 0 else 1)
+
+
+@pytest.mark.parametrize("m", [range(7, 31), range(30, 6, -3), range(2, 3), range(0, 2**60), range(2**60, 5, -1)])
+@pytest.mark.parametrize("tao", [-1, 7, 12, 30, 2**61])
+def test_ranges_as_eigenvalues_behave_as_their_elements(m, tao):
+    # Answered from the ends of the range: the same branch as min()/max() give.
+    below = tao < min(m[0], m[-1])
+    middle = not below and tao < max(m[0], m[-1])
+    case = "below" if below else "middle" if middle else "neither"
+    assert layout(_phase_estimation_cir(P, m, tao)) == gates(*forward_two(case))
+    assert layout(_phase_estimation_reverse_cir(P, m, tao)) == gates(*reverse_two(case))
+
+
+@pytest.mark.parametrize("builder", [_phase_estimation_cir, _phase_estimation_reverse_cir])
+def test_empty_range_as_eigenvalues(builder):
+    with pytest.raises(ValueError, match=r"^min\(\) iterable argument is empty$"):
+        builder(P, range(4, 4), 1)
