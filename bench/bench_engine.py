@@ -55,7 +55,9 @@ sys.path.insert(0, HERE)
 
 import circuits  # noqa: E402
 
-LIBRARIES = ("velmora3", "velmora3_qvm", "qulacs", "aer")
+LIBRARIES = ("velmora3", "velmora3_qvm", "qulacs", "qulacs_light", "qulacs_opt2", "aer")
+QULACS_VARIANTS = ("qulacs", "qulacs_light", "qulacs_opt2")
+FINGERPRINT = 16   # amplitudes compared across libraries at every timed size
 TINY_LIBRARIES = ("velmora3", "qulacs", "qulacs_reuse", "qiskit")
 TINY_LOOPS = 10_000
 
@@ -74,37 +76,56 @@ def _median_time(fn, reps, setup=None):
 
 
 def _large_runner(library, gates, n, threads):
-    """A no-argument function that simulates `gates` from |0...0> on `library`."""
+    """(run, first): run() simulates `gates` from |0...0> on `library`; first() then
+    gives the first FINGERPRINT amplitudes of the final state (None where the
+    library keeps only probabilities)."""
     if library == "velmora3":
         from velmora3.quantum_info import StateVector
 
         circuit = circuits.to_velmora(gates)
         initial = StateVector(n)
-        return lambda: initial.evolve(circuit)
+        final = {}
+
+        def run():
+            final["state"] = initial.evolve(circuit)
+
+        return run, lambda: final["state"].ndarray()[:FINGERPRINT]
     if library == "velmora3_qvm":
         from velmora3.core import CPUQVM, QProg
 
         program = QProg(n) << circuits.to_velmora(gates)
         qvm = CPUQVM()
-        return lambda: qvm.run(program, 1)
-    if library == "qulacs":
+        return (lambda: qvm.run(program, 1)), (lambda: None)
+    if library in QULACS_VARIANTS:
         import qulacs
+        from qulacs.circuit import QuantumCircuitOptimizer
 
         circuit = circuits.to_qulacs(gates, n)
+        # Gate fusion as a qulacs user would switch it on: light fusion, or
+        # blocks of up to two qubits merged into dense gates.
+        if library == "qulacs_light":
+            QuantumCircuitOptimizer().optimize_light(circuit)
+        elif library == "qulacs_opt2":
+            QuantumCircuitOptimizer().optimize(circuit, 2)
         state = qulacs.QuantumState(n)
 
         def run():
             state.set_zero_state()
             circuit.update_quantum_state(state)
 
-        return run
+        return run, lambda: state.get_vector()[:FINGERPRINT]
     if library == "aer":
         from qiskit_aer import AerSimulator
 
         circuit = circuits.to_qiskit(gates, n)
-        circuit.save_amplitudes([0])
+        circuit.save_amplitudes(list(range(min(FINGERPRINT, 2**n))))
         simulator = AerSimulator(method="statevector", max_parallel_threads=0 if threads == "all" else 1)
-        return lambda: simulator.run(circuit).result()
+        final = {}
+
+        def run():
+            final["result"] = simulator.run(circuit).result()
+
+        return run, lambda: final["result"].data(0)["amplitudes"]
     raise ValueError(library)
 
 
@@ -112,10 +133,13 @@ def worker_large(library, threads, sizes, reps):
     results = []
     for n in sizes:
         for name, make in circuits.CIRCUITS.items():
-            run = _large_runner(library, make(n), n, threads)
+            run, first = _large_runner(library, make(n), n, threads)
+            seconds = _median_time(run, reps[n])
+            amplitudes = first()
+            fingerprint = None if amplitudes is None else [[float(a.real), float(a.imag)] for a in amplitudes]
             results.append({"case": name, "n": n, "threads": threads, "library": library,
-                            "seconds": _median_time(run, reps[n])})
-            del run
+                            "seconds": seconds, "first_amplitudes": fingerprint})
+            del run, first
     return results
 
 
@@ -244,6 +268,23 @@ def cross_check(n=10):
     return worst
 
 
+def check_timed_states(results):
+    """The libraries' first amplitudes after each timed run, compared per circuit and size."""
+    import numpy as np
+
+    worst = 0.0
+    by_case = {}
+    for r in results:
+        if r.get("first_amplitudes"):
+            by_case.setdefault((r["case"], r["n"]), []).append(np.array(r["first_amplitudes"]))
+    for (case, n), states in by_case.items():
+        for other in states[1:]:
+            worst = max(worst, float(np.abs(other - states[0]).max()))
+    if worst > 1e-8:
+        raise SystemExit(f"the libraries disagree at the timed sizes (max difference {worst:g})")
+    return worst
+
+
 def machine_summary():
     """CPU model, cores, memory and load, for the record."""
     model, memory = "unknown CPU", "unknown memory"
@@ -271,7 +312,7 @@ def print_table(results):
     by_key = {(r["case"], r["n"], r["threads"], r["library"]): r for r in results}
     lines = []
     head = (f"{'case':<8}{'qubits':>7}{'threads':>9}{'velmora3':>12}{'(CPUQVM)':>12}{'qulacs':>12}"
-            f"{'aer':>12}{'qulacs/v3':>11}{'aer/v3':>9}")
+            f"{'q.light':>12}{'q.opt2':>12}{'aer':>12}{'qulacs/v3':>11}{'aer/v3':>9}")
     lines += [head, "-" * len(head)]
     keys = sorted({(r["case"], r["n"], r["threads"]) for r in results if r["case"] != "tiny"},
                   key=lambda k: (k[2] != "1", k[0], k[1]))
@@ -279,7 +320,8 @@ def print_table(results):
         t = {lib: by_key.get((case, n, threads, lib), {}).get("seconds") for lib in LIBRARIES}
         ours = t["velmora3"]
         cells = [fmt_time(t[lib]) if t[lib] else "-" for lib in LIBRARIES]
-        ratios = [f"{t[lib] / ours:.2f}" if t[lib] and ours else "-" for lib in ("qulacs", "aer")]
+        best_qulacs = min((t[lib] for lib in QULACS_VARIANTS if t[lib]), default=None)
+        ratios = [f"{peer / ours:.2f}" if peer and ours else "-" for peer in (best_qulacs, t["aer"])]
         lines.append(f"{case:<8}{n:>7}{threads:>9}" + "".join(f"{c:>12}" for c in cells) +
                      f"{ratios[0]:>11}{ratios[1]:>9}")
     tiny = {r["library"]: r["seconds"] for r in results if r["case"] == "tiny"}
@@ -337,6 +379,7 @@ def main():
                 print(f"  round {round_ + 1}: the tiny loop on {library} ...", flush=True)
                 results += run_worker(["tiny", library, tiny_reps], dict(os.environ))
     results = best_of_rounds(results)
+    print(f"final states at the timed sizes agree: largest difference {check_timed_states(results):.1e}")
     probs = [r["last"] for r in results if r["case"] == "tiny"]
     if any(set(p) != set(probs[0]) or any(not math.isclose(p[k], probs[0][k], abs_tol=1e-9) for k in p)
            for p in probs):
