@@ -129,7 +129,9 @@ Returns:
 
 Raises:
     ValueError: "mode only support walsh or fourier" when mode is not exactly
-        one of these strings (case matters).
+        one of these strings (case matters); an argument longer than any
+        state this machine's memory could hold (refused before the transform
+        starts).
     Errors of fwht, of fft and of converting a Walsh coefficient to float
     propagate.
 

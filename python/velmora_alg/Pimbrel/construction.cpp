@@ -25,7 +25,7 @@ bool is_plain_double_vector(py::handle obj) {
 std::vector<double> float_elements(py::handle prob_list) {
     std::vector<double> values;
     if (is_plain_double_vector(prob_list)) {
-        const auto arr = py::array_t<double, py::array::forcecast>::ensure(prob_list);
+        const auto arr = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(prob_list);
         if (!arr) throw py::error_already_set();
         values.assign(arr.data(), arr.data() + arr.size());
         return values;

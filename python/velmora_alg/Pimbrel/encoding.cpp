@@ -95,11 +95,22 @@ velmora::RunResult run_exact(const velmora::Program& program) {
     return simulator.run(program, shots);
 }
 
+// An argument longer than any state this machine could hold is refused
+// before fwht or fft start on it (fwht would run for days on a long range).
+void refuse_oversized(py::handle amp) {
+    const Py_ssize_t length = PyObject_LengthHint(amp.ptr(), 0);
+    if (length < 0) throw py::error_already_set();
+    velmora::Qubit width = 0;
+    while (width < 63 && (velmora::Index{1} << width) < static_cast<velmora::Index>(length)) ++width;
+    velmora::check_state_fits(width);
+}
+
 }  // namespace
 
 py::array transform(const Collaborators& with, py::handle self, py::handle amp) {
-    return basis_of_instance(self) == Basis::walsh ? walsh_coefficients(with, self, amp)
-                                                   : fourier_coefficients(with, amp);
+    const Basis basis = basis_of_instance(self);
+    refuse_oversized(amp);
+    return basis == Basis::walsh ? walsh_coefficients(with, self, amp) : fourier_coefficients(with, amp);
 }
 
 velmora::Circuit preparation_circuit(const Collaborators& with, py::handle self, py::handle qubits) {

@@ -34,14 +34,14 @@ std::vector<double> magnitudes(const py::array& arr) {
     std::vector<double> out(static_cast<size_t>(arr.size()));
     const char kind = arr.dtype().kind();
     if (kind == 'c') {
-        const auto values = py::array_t<Complex, py::array::forcecast>::ensure(arr);
+        const auto values = py::array_t<Complex, py::array::c_style | py::array::forcecast>::ensure(arr);
         if (!values) throw py::error_already_set();
         for (size_t k = 0; k < out.size(); ++k) out[k] = std::abs(values.data()[k]);
         return out;
     }
     py::object source = arr;
     if (!is_numeric_kind(kind)) source = py::module_::import("numpy").attr("abs")(arr);
-    const auto values = py::array_t<double, py::array::forcecast>::ensure(source);
+    const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(source);
     if (!values) throw py::error_already_set();
     if (static_cast<size_t>(values.size()) != out.size()) throw py::value_error("abs(arr) changed the number of entries");
     for (size_t k = 0; k < out.size(); ++k) out[k] = std::fabs(values.data()[k]);
