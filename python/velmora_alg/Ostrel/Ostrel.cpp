@@ -249,7 +249,7 @@ void define_svd(py::module_& m) {
                                Parameter::with_default("par", py::none()),
                                Parameter::with_default("max_index", py::int_(0))}),
                        [](BoundArguments a) { return max_eig(a[0], a[1], a[2], a[3]); }});
-    def_class(m, "SVD", docs::class_doc, std::move(methods));
+    make_class(m, "SVD", docs::class_doc, std::move(methods));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void define_optimizer(py::module_& m) {
                        }});
     methods.push_back({method("optimize", docs::optimize_doc, {Parameter::required("initial_params")}),
                        [np](BoundArguments a) { return py::object(kettrin_optimize(np, a[0], a[1])); }});
-    def_class(m, "KettrinOptimizer", docs::optimizer_doc, std::move(methods));
+    make_class(m, "KettrinOptimizer", docs::optimizer_doc, std::move(methods));
 }
 
 void define_feature_selection(py::module_& m) {
@@ -107,7 +107,7 @@ void define_feature_selection(py::module_& m) {
                                choice.append(py::int_(py::reinterpret_borrow<py::object>(ch)));
                            return py::object(py::make_tuple(trained[1], choice, selected[1]));
                        }});
-    def_class(m, "Feature_Selection", docs::selection_doc, std::move(methods));
+    make_class(m, "Feature_Selection", docs::selection_doc, std::move(methods));
 }
 
 }  // namespace

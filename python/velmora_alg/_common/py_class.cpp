@@ -1,27 +1,35 @@
 #include "py_class.hpp"
 
-#include <string>
-#include <utility>
-
 namespace velmora_alg {
 
-py::object def_class(py::module_& m, const char* name, const char* doc, std::vector<MethodDef> methods,
-                     py::tuple bases) {
-    const std::string module_name = m.attr("__name__").cast<std::string>();
-    py::dict namespace_;
-    namespace_["__module__"] = module_name;
-    namespace_["__qualname__"] = name;
-    namespace_["__doc__"] = doc;
-    for (auto& [definition, body] : methods) {
-        definition.qualname = std::string(name) + "." + definition.name;
-        definition.module = module_name;
-        const std::string method_name = definition.name;
-        namespace_[method_name.c_str()] = make_function(std::move(definition), std::move(body));
+py::object make_class(py::module_& m, const std::string& name, const std::string& doc, std::vector<MethodDef> methods,
+                      py::tuple bases) {
+    const py::str module_name = m.attr("__name__");
+    py::dict ns;
+    ns["__module__"] = module_name;
+    ns["__qualname__"] = py::str(name);
+    ns["__doc__"] = py::str(doc);
+    for (MethodDef& method : methods) {
+        FunctionDef& def = method.definition;
+        if (def.qualname.empty()) def.qualname = name + "." + def.name;
+        if (def.module.empty()) def.module = module_name.cast<std::string>();
+        const std::string method_name = def.name;
+        ns[py::str(method_name)] = make_function(std::move(def), std::move(method.body));
     }
-    const py::object type_of_classes = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-    py::object cls = type_of_classes(name, bases, namespace_);
-    m.attr(name) = cls;
+    PyObject* created = PyObject_CallFunctionObjArgs(reinterpret_cast<PyObject*>(&PyType_Type), py::str(name).ptr(),
+                                                     bases.ptr(), ns.ptr(), nullptr);
+    if (!created) throw py::error_already_set();
+    py::object cls = py::reinterpret_steal<py::object>(created);
+    m.attr(name.c_str()) = cls;
     return cls;
+}
+
+py::object overriding_method(py::handle self, const char* name, py::handle own_function) {
+    py::object bound = py::getattr(self, name);
+    PyObject* p = bound.ptr();
+    if (PyMethod_Check(p) && PyMethod_GET_FUNCTION(p) == own_function.ptr() && PyMethod_GET_SELF(p) == self.ptr())
+        return py::object();
+    return bound;
 }
 
 }  // namespace velmora_alg
