@@ -64,8 +64,8 @@ Returns:
 
 Raises:
     TypeError from len() or the multiplication; errors of indexing qlist and
-    of the gate factories propagate; ValueError for more than 16777216
-    positions or gates.
+    of the gate factories propagate; ValueError for more than 1048576
+    positions or 4194304 gates.
 
 Example:
     >>> len(parity_partition_xy_mixer([0, 1, 2, 3], 0.25))   # 4 blocks
@@ -92,8 +92,8 @@ Returns:
 
 Raises:
     TypeError from len() or the multiplication; errors of indexing qlist and
-    of the gate factories propagate; ValueError for more than 16777216 gates
-    (above about 2048 qubits).
+    of the gate factories propagate; ValueError for more than 4194304 gates
+    (above 1024 qubits).
 
 Example:
     >>> len(complete_xy_mixer([0, 1, 2], 0.1)) // 8

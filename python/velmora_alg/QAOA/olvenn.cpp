@@ -70,7 +70,8 @@ Raises:
     TypeError: q_list not a sequence (a str included), k not an integer, an
         element that is not a qubit index (the framework's message).
     ValueError: an empty q_list, k < 0, k > n, a qubit listed twice, an index
-        the framework refuses, or a circuit above 16777216 gates.
+        the framework refuses, more than 1048576 qubits or a circuit above
+        4194304 gates.
 
 Example:
     >>> from velmora3.quantum_info import StateVector

@@ -7,10 +7,10 @@
 
 namespace velmora_alg {
 
-// Gates in one circuit that a builder makes (about 1 GiB of gates), and
+// Gates in one circuit that a builder makes (a few hundred MiB), and
 // positions of a qubit list that a builder walks.
-inline constexpr unsigned long long max_built_gates = 1ULL << 24;
-inline constexpr unsigned long long max_list_positions = 1ULL << 24;
+inline constexpr unsigned long long max_built_gates = 1ULL << 22;
+inline constexpr unsigned long long max_list_positions = 1ULL << 20;
 
 // ValueError "{what} would hold {count} gates, more than the {max_built_gates}
 // a circuit built here may hold".
