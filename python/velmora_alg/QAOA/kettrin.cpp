@@ -119,7 +119,7 @@ struct Options {
 
 py::object call_with_args(py::handle func, py::handle point, py::handle args) {
     // func(point, *args): the iterable becomes a new tuple at every call.
-    const py::tuple extra = py::reinterpret_steal<py::tuple>(checked(PySequence_Tuple(args.ptr())));
+    const py::object extra = checked(PySequence_Tuple(args.ptr()));
     const Py_ssize_t n = PyTuple_GET_SIZE(extra.ptr());
     py::tuple all(n + 1);
     PyTuple_SET_ITEM(all.ptr(), 0, py::reinterpret_borrow<py::object>(point).release().ptr());
