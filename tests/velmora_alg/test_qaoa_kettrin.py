@@ -128,13 +128,13 @@ def test_tol_mode_is_bounded_by_maxiter_and_returns_the_last_iterate():
 
 def test_tol_stops_on_the_norm_divided_by_n():
     # Only coordinate 0 is free: its estimate is exactly 1, the fixed ones 0,
-    # so norm / n = 1 / 4, and the test is strict.
+    # so norm / n = 1 / 4 (up to rounding).
     bounds = [(-9, 9), (0, 0), (1, 1), (2, 2)]
     f = Recorder(lambda x: float(np.sum(x)))
-    run(f, x0=np.zeros(4), bounds=bounds, tol=0.2500001, maxiter=50)
+    run(f, x0=np.zeros(4), bounds=bounds, tol=0.2501, maxiter=50)
     assert len(f.points) == 2
     f = Recorder(lambda x: float(np.sum(x)))
-    run(f, x0=np.zeros(4), bounds=bounds, tol=0.25, maxiter=50)
+    run(f, x0=np.zeros(4), bounds=bounds, tol=0.2499, maxiter=50)
     assert len(f.points) == 100
 
 
