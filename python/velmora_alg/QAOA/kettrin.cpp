@@ -4,6 +4,7 @@
 // and its clip/norm), so each of those is one call through the C API.
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "arg_checks.hpp"
@@ -42,7 +43,7 @@ py::object column(py::handle bounds, long column) {
 
 // The module's numpy, looked up once per call.
 struct Numpy {
-    py::object array, clip, repeat, where, any, norm, choice;
+    py::object array, clip, repeat, where, any, norm, choice, ndarray, shape, broadcast_shapes;
 
     explicit Numpy(py::handle np)
         : array(np.attr("array")),
@@ -51,10 +52,42 @@ struct Numpy {
           where(np.attr("where")),
           any(np.attr("any")),
           norm(np.attr("linalg").attr("norm")),
-          choice(np.attr("random").attr("choice")) {}
+          choice(np.attr("random").attr("choice")),
+          ndarray(np.attr("ndarray")),
+          shape(np.attr("shape")),
+          broadcast_shapes(np.attr("broadcast_shapes")) {}
 };
 
+// The number of elements numpy makes when it converts obj, counted without
+// converting: lists and tuples are walked, a range counts its length, an
+// array its size, anything else one. Stops counting once above `budget`.
+// (A range or a nest of ranges can ask numpy for gigabytes in a few bytes.)
+unsigned long long array_elements(const Numpy& np, py::handle obj, unsigned long long budget, int depth = 0) {
+    constexpr int max_depth = 64;   // numpy's own dimension limit
+    if (PyList_Check(obj.ptr()) || PyTuple_Check(obj.ptr())) {
+        if (depth >= max_depth) return 1;
+        unsigned long long total = 0;
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(obj.ptr()) && total <= budget; ++i) {
+            const py::object element =
+                py::reinterpret_borrow<py::object>(PySequence_Fast_GET_ITEM(obj.ptr(), i));
+            total += array_elements(np, element, budget - std::min(total, budget), depth + 1);
+        }
+        return total;
+    }
+    if (PyRange_Check(obj.ptr())) return length(obj);
+    if (py::isinstance(obj, np.ndarray)) return obj.attr("size").cast<unsigned long long>();
+    return 1;
+}
+
+void require_array_size(const Numpy& np, py::handle obj, unsigned long long limit, const char* what) {
+    const unsigned long long n = array_elements(np, obj, limit);
+    if (n > limit)
+        (ErrorText() << what << " would make an array of more than " << limit << " elements")
+            .raise(PyExc_ValueError);
+}
+
 py::object check_bounds(const Numpy& np, py::handle d, py::handle bounds_in) {
+    require_array_size(np, bounds_in, 2 * max_coordinates, "bounds");
     const py::object bounds = np.array(bounds_in);
     const size_t bn = length(bounds);
     if (bn == 0) {
@@ -85,6 +118,28 @@ py::object check_bounds(const Numpy& np, py::handle d, py::handle bounds_in) {
 py::object jail_inside(const Numpy& np, py::handle x, py::handle bounds) {
     if (bounds.is_none()) return py::reinterpret_borrow<py::object>(x);
     return np.clip(x, column(bounds, 0), column(bounds, 1));
+}
+
+// x0 meets arrays of n coordinates (the signs, the limits): an x0 of shape
+// (n, 1) would broadcast them to n x n. Shapes numpy cannot combine are left
+// to the arithmetic, which raises numpy's own error.
+void require_broadcast_size(const Numpy& np, py::handle x0, py::handle n) {
+    py::object shape;
+    try {
+        shape = np.broadcast_shapes(np.shape(x0), py::make_tuple(n));
+    } catch (py::error_already_set& e) {
+        if (e.matches(PyExc_ValueError) || e.matches(PyExc_TypeError)) return;
+        throw;
+    }
+    unsigned long long elements = 1;
+    for (py::handle extent : shape) {
+        const auto e = extent.cast<unsigned long long>();
+        elements = e != 0 && elements > max_coordinates / e ? max_coordinates + 1 : elements * e;
+    }
+    if (elements > max_coordinates)
+        (ErrorText() << "x0 of shape " << str_of(np.shape(x0)) << " would make iterates of more than "
+                     << static_cast<long long>(max_coordinates) << " elements")
+            .raise(PyExc_ValueError);
 }
 
 // The option `key`, or its default when the caller did not give it (a given
@@ -140,6 +195,8 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
                      << static_cast<long long>(max_coordinates) << " a run takes")
             .raise(PyExc_ValueError);
     const py::object n = number(static_cast<long long>(nx));
+    require_array_size(np, x0, max_coordinates, "x0");
+    require_broadcast_size(np, x0, n);
 
     py::object bounds = py::none();
     if (!bounds_in.is_none()) bounds = check_bounds(np, n, bounds_in);
@@ -209,5 +266,10 @@ PYBIND11_MODULE(kettrin, m) {
                  [m](BoundArguments a) { return check_bounds(Numpy(m.attr("np")), a[0], a[1]); });
     def_function(m, function_def("_jail_inside", docs::jail_inside_doc,
                                  {Parameter::required("x"), Parameter::required("bounds")}),
-                 [m](BoundArguments a) { return jail_inside(Numpy(m.attr("np")), a[0], a[1]); });
+                 [m](BoundArguments a) {
+                     const Numpy np(m.attr("np"));
+                     require_array_size(np, a[0], max_coordinates, "x");
+                     require_array_size(np, a[1], 2 * max_coordinates, "bounds");
+                     return jail_inside(np, a[0], a[1]);
+                 });
 }
