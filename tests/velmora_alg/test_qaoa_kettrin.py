@@ -303,3 +303,25 @@ def test_jail_inside():
     out = _jail_inside(x, np.array([[0, 1]] * 3))
     np.testing.assert_array_equal(out, [1, 0, 0.5])
     assert out is not x
+
+
+def test_oversized_args_are_refused_before_the_first_call():
+    import itertools
+    for args in (range(10**8), itertools.count()):
+        func = Recorder()
+        with pytest.raises(ValueError, match="args holds more than 65536 arguments"):
+            kettrin_minimize(func, [1.0], args=args, maxiter=1)
+        assert func.points == []
+    _, func, _ = run(x0=[1.0], args=tuple(range(100)), maxiter=1)
+    assert func.points[0][1] == tuple(range(100))
+
+
+def test_integer_exponents_give_float_gains():
+    # alpha = 2 and A = 10: ak = 1 / 11.0 ** 2 at k = 1.
+    x, _, _ = run(Recorder(lambda x: float(x[0])), x0=[0.0], maxiter=1, alpha=2, gamma=1)
+    assert x[0] == pytest.approx(-1 / 121)
+    # Huge integer exponents overflow at once instead of computing an exact power.
+    with pytest.raises(OverflowError):
+        kettrin_minimize(Recorder(), [1.0], A=2**70, alpha=2**70, maxiter=1)
+    with pytest.raises(OverflowError):
+        kettrin_minimize(Recorder(), [1.0], gamma=2**70, maxiter=2)

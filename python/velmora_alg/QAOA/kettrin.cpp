@@ -23,6 +23,9 @@ namespace {
 // arrays of that length (a sequence may claim any length).
 constexpr Py_ssize_t max_coordinates = Py_ssize_t{1} << 24;
 
+// More extra objective arguments than any objective takes.
+constexpr Py_ssize_t max_extra_arguments = Py_ssize_t{1} << 16;
+
 const char* const empty_bounds_warning = "Warning: empty bounds are treated as no bounds.";
 
 py::object number(double v) { return checked(PyFloat_FromDouble(v)); }
@@ -33,6 +36,14 @@ py::object subtract(py::handle a, py::handle b) { return checked(PyNumber_Subtra
 py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }
 py::object divide(py::handle a, py::handle b) { return checked(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
 py::object power(py::handle a, py::handle b) { return checked(PyNumber_Power(a.ptr(), b.ptr(), Py_None)); }
+
+// The base of a gain's power: a Python int becomes a float, so that an
+// integer exponent gives a float power (or OverflowError) rather than an
+// exact integer power of unbounded size and time.
+py::object float_base(py::object base) {
+    if (PyLong_Check(base.ptr())) return checked(PyNumber_Float(base.ptr()));
+    return base;
+}
 
 // bounds[:, column]
 py::object column(py::handle bounds, long column) {
@@ -172,9 +183,27 @@ struct Options {
     }
 };
 
+// tuple(args), refused beyond max_extra_arguments items: a range or an
+// endless iterator would otherwise fill the memory at the first call.
+py::object extra_arguments(py::handle args) {
+    if (PyTuple_CheckExact(args.ptr()) && PyTuple_GET_SIZE(args.ptr()) <= max_extra_arguments)
+        return py::reinterpret_borrow<py::object>(args);
+    const py::object iterator = checked(PyObject_GetIter(args.ptr()));
+    py::list items;
+    while (PyObject* next = PyIter_Next(iterator.ptr())) {
+        const py::object item = py::reinterpret_steal<py::object>(next);
+        if (PyList_GET_SIZE(items.ptr()) == max_extra_arguments)
+            (ErrorText() << "args holds more than " << static_cast<long long>(max_extra_arguments) << " arguments")
+                .raise(PyExc_ValueError);
+        items.append(item);
+    }
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return checked(PyList_AsTuple(items.ptr()));
+}
+
 py::object call_with_args(py::handle func, py::handle point, py::handle args) {
     // func(point, *args): the iterable becomes a new tuple at every call.
-    const py::object extra = checked(PySequence_Tuple(args.ptr()));
+    const py::object extra = extra_arguments(args);
     const Py_ssize_t n = PyTuple_GET_SIZE(extra.ptr());
     py::tuple all(n + 1);
     PyTuple_SET_ITEM(all.ptr(), 0, py::reinterpret_borrow<py::object>(point).release().ptr());
@@ -218,8 +247,8 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
     for (long long k = 1;; ++k) {
         if (PyErr_CheckSignals() < 0) throw py::error_already_set();
         const py::object kk = number(k);
-        const py::object ak = divide(options.a, power(add(kk, options.A), options.alpha));
-        const py::object ck = divide(options.c, power(kk, options.gamma));
+        const py::object ak = divide(options.a, power(float_base(add(kk, options.A)), options.alpha));
+        const py::object ck = divide(options.c, power(number(static_cast<double>(k)), options.gamma));
         const py::object delta = np.choice(sign_values, py::arg("size") = n);
         const py::object step = multiply(ck, delta);
         const py::object xp = jail_inside(np, add(x, step), bounds);

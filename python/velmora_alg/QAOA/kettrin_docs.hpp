@@ -71,7 +71,9 @@ Raises:
     ValueError: "Parameter is too small or is less than 0: {p}" when a, c, A,
         alpha or gamma (tested in this order, before anything else) is below
         1e-08; a maxiter that is NaN or +infinity (the run could never end);
-        more than 16777216 coordinates.
+        more than 16777216 coordinates, or an x0 (bounds) that numpy would
+        turn into more than 16777216 (33554432) elements, a range or an x0 of
+        shape (n, 1) for example.
     ValueError: "One of the lower bounds is greater than an upper bound."
     IndexError: "Dimension of ``bounds`` does not match the dimension of
         variable ``x``." for several pairs but not one per coordinate.
