@@ -1,4 +1,5 @@
 """The perturbation minimiser velmora_alg.QAOA.kettrin."""
+import doctest
 import inspect
 import warnings
 
@@ -325,3 +326,15 @@ def test_integer_exponents_give_float_gains():
         kettrin_minimize(Recorder(), [1.0], A=2**70, alpha=2**70, maxiter=1)
     with pytest.raises(OverflowError):
         kettrin_minimize(Recorder(), [1.0], gamma=2**70, maxiter=2)
+
+
+def test_help_text_examples_run():
+    result = doctest.testmod(kettrin, optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert result.attempted >= 4 and result.failed == 0
+
+
+@pytest.mark.parametrize("name", ["kettrin_minimize"])
+def test_help_text_sections(name):
+    doc = getattr(kettrin, name).__doc__
+    for section in ("Parameters:", "Returns:", "Raises", "Example:"):
+        assert section in doc

@@ -1,5 +1,6 @@
 """XY mixers, the mixer and initial-state factories and the Dicke/W entry
 points of velmora_alg.QAOA.lorvath."""
+import doctest
 import inspect
 import itertools
 import math
@@ -427,3 +428,15 @@ def test_wrappers_reach_olvenn():
     amps = StateVector(3).evolve(linear_w_state([0, 1, 2])).ndarray()
     np.testing.assert_allclose(np.abs(amps[[1, 2, 4]]), [1 / math.sqrt(3)] * 3)
     assert listing(prepare_dicke_state([0, 1, 2], 2, False)) == listing(olvenn.prepare_dicke_state([0, 1, 2], 2, False))
+
+
+def test_help_text_examples_run():
+    result = doctest.testmod(lorvath, optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert result.attempted >= 9 and result.failed == 0
+
+
+@pytest.mark.parametrize("name", PUBLIC)
+def test_help_text_sections(name):
+    doc = getattr(lorvath, name).__doc__
+    for section in ("Parameters:", "Returns:", "Raises", "Example:"):
+        assert section in doc

@@ -1,4 +1,5 @@
 """Dicke and W state preparation of velmora_alg.QAOA.olvenn."""
+import doctest
 import inspect
 import itertools
 import math
@@ -132,3 +133,15 @@ def test_sizes_are_refused_before_allocating():
         linear_w_state(range(2**40))
     with pytest.raises(ValueError, match="gates"):
         prepare_dicke_state(range(3000), 1500)
+
+
+def test_help_text_examples_run():
+    result = doctest.testmod(olvenn, optionflags=doctest.NORMALIZE_WHITESPACE)
+    assert result.attempted >= 5 and result.failed == 0
+
+
+@pytest.mark.parametrize("name", ["prepare_dicke_state", "linear_w_state"])
+def test_help_text_sections(name):
+    doc = getattr(olvenn, name).__doc__
+    for section in ("Parameters:", "Returns:", "Raises", "Example:"):
+        assert section in doc

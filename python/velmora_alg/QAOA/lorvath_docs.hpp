@@ -191,6 +191,9 @@ Parameters:
     k: an integer, 0 <= k <= len(q_list).
     compress: True (default) for the shorter circuit valid from |0...0> only.
 
+Returns:
+    whatever olvenn.prepare_dicke_state returns: a QCircuit.
+
 Raises:
     TypeError, ValueError: those of velmora_alg.QAOA.olvenn.prepare_dicke_state.
 
@@ -206,6 +209,9 @@ linear depth preparing, from |0...0> of the listed qubits, the W state.
 Parameters:
     q_list: a non-empty sequence of distinct qubits.
     compress: True (default) for the shorter circuit valid from |0...0> only.
+
+Returns:
+    whatever olvenn.linear_w_state returns: a QCircuit.
 
 Raises:
     TypeError, ValueError: those of velmora_alg.QAOA.olvenn.linear_w_state.
