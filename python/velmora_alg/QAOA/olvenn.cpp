@@ -183,13 +183,17 @@ velmora::Circuit dicke_circuit(const std::vector<velmora::Qubit>& qubits, size_t
             // Without inputs of weight above l the top qubit is still 0 here.
             if (!compress || hi != l) circuit.append(velmora::Gate(velmora::GateKind::CNOT, cnot));
             const double angle = 2.0 * std::acos(std::sqrt(static_cast<double>(l) / static_cast<double>(m)));
-            std::vector<velmora::Qubit> controls;
+            std::array<velmora::Qubit, 2> controls{};
+            size_t n_controls = 0;
             // The bottom control is certain when weight l is the only input.
-            if (!compress || lo != l || hi != l) controls.push_back(bottom);
+            if (!compress || lo != l || hi != l) controls[n_controls++] = bottom;
             // The second control only rules out inputs of weight 1 .. l-1.
-            if (l >= 2 && (!compress || lo != l)) controls.push_back(at(m - l + 1));
+            if (l >= 2 && (!compress || lo != l)) controls[n_controls++] = at(m - l + 1);
             velmora::Gate rotation(velmora::GateKind::RY, std::span(&top, 1), std::span(&angle, 1));
-            circuit.append(controls.empty() ? rotation : rotation.controlled(controls));
+            if (n_controls == 0)
+                circuit.append(std::move(rotation));
+            else
+                circuit.append(rotation.controlled(std::span(controls.data(), n_controls)));
             circuit.append(velmora::Gate(velmora::GateKind::CNOT, cnot));
         }
     }
