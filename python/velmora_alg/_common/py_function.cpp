@@ -19,6 +19,7 @@ struct FunctionData {
     std::vector<Parameter> parameters;
     std::vector<py::str> parameter_names;     // interned, for the identity fast path
     size_t n_required = 0;
+    py::object var_keyword;                   // the **parameter's name, or no object
     py::object defaults;                      // a tuple, or None when nothing has a default
     py::dict annotations;
     py::object signature;                     // built on first use: inspect is imported late
@@ -87,8 +88,10 @@ Py_ssize_t find_parameter(const FunctionData& f, PyObject* keyword) {
 // Fills `bound` (one slot per parameter, all empty) from a vectorcall, in the
 // interpreter's order of tests: keywords, then the positional count, then the
 // missing ones; defaults last.
+// `extra` receives the keywords that no parameter takes when the function has
+// a **parameter (it is null otherwise).
 void bind_arguments(const FunctionData& f, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                    std::span<py::handle> bound) {
+                    std::span<py::handle> bound, PyObject* extra) {
     const auto count = static_cast<Py_ssize_t>(bound.size());
     for (Py_ssize_t k = 0; k < std::min(nargs, count); ++k) bound[k] = args[k];
     const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
@@ -97,6 +100,10 @@ void bind_arguments(const FunctionData& f, PyObject* const* args, Py_ssize_t nar
         if (!PyUnicode_Check(keyword))
             raise_type_error(PyUnicode_FromFormat("%U() keywords must be strings", f.qualname.ptr()));
         const Py_ssize_t j = find_parameter(f, keyword);
+        if (j < 0 && extra) {
+            if (PyDict_SetItem(extra, keyword, args[nargs + k]) < 0) throw py::error_already_set();
+            continue;
+        }
         if (j < 0)
             raise_type_error(PyUnicode_FromFormat("%U() got an unexpected keyword argument '%S'", f.qualname.ptr(),
                                                   keyword));
@@ -117,15 +124,25 @@ void bind_arguments(const FunctionData& f, PyObject* const* args, Py_ssize_t nar
 PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     const FunctionData& f = data_of(self);
     constexpr size_t inline_slots = 16;
+    // One slot per parameter, and one more for the dict of a **parameter.
+    const size_t n_slots = f.parameters.size() + (f.var_keyword ? 1 : 0);
     std::array<py::handle, inline_slots> inline_bound{};
     std::vector<py::handle> heap_bound;
-    std::span<py::handle> bound(inline_bound.data(), f.parameters.size());
-    if (f.parameters.size() > inline_slots) {
-        heap_bound.resize(f.parameters.size());
+    std::span<py::handle> bound(inline_bound.data(), n_slots);
+    if (n_slots > inline_slots) {
+        heap_bound.resize(n_slots);
         bound = heap_bound;
     }
     try {
-        bind_arguments(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound);
+        py::object extra;
+        if (f.var_keyword) {
+            extra = py::dict();
+            bound.back() = extra;
+            bind_arguments(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound.first(f.parameters.size()),
+                           extra.ptr());
+        } else {
+            bind_arguments(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound, nullptr);
+        }
         py::object result = f.body(bound);
         // A body without a result value returns None, as a Python function does.
         return result ? result.release().ptr() : Py_NewRef(Py_None);
@@ -147,6 +164,8 @@ py::object build_signature(const FunctionData& f) {
         parameters.append(parameter_type(p.name, kind, py::arg("default") = p.default_value ? p.default_value : empty,
                                          py::arg("annotation") = p.annotation ? py::object(py::str(*p.annotation))
                                                                               : empty));
+    if (f.var_keyword)
+        parameters.append(parameter_type(f.var_keyword, parameter_type.attr("VAR_KEYWORD")));
     py::object return_annotation = f.annotations.contains("return") ? py::object(f.annotations["return"]) : empty;
     return inspect.attr("Signature")(parameters, py::arg("return_annotation") = return_annotation);
 }
@@ -283,6 +302,7 @@ std::unique_ptr<FunctionData> make_data(FunctionDef definition, FunctionBody bod
     if (definition.return_annotation) f->annotations["return"] = py::str(*definition.return_annotation);
     f->defaults = defaults.empty() ? py::object(py::none()) : py::object(py::tuple(defaults));
     f->parameters = std::move(definition.parameters);
+    if (definition.var_keyword) f->var_keyword = py::str(*definition.var_keyword);
     f->body = std::move(body);
     return f;
 }

@@ -40,10 +40,15 @@ struct FunctionDef {
     std::string doc;                          // the help text
     std::vector<Parameter> parameters;        // positional-or-keyword, required ones first
     std::optional<std::string> return_annotation;
+    // The name of a **parameter that collects the keywords no parameter
+    // takes, as a new dict (empty when there are none); no name: such a
+    // keyword is refused.
+    std::optional<std::string> var_keyword = std::nullopt;
 };
 
 // The arguments of one call after binding: one per parameter, in parameter
-// order, defaults filled in. The references are borrowed for the call.
+// order, defaults filled in, then the dict of the var_keyword parameter when
+// the function has one. The references are borrowed for the call.
 using BoundArguments = std::span<const py::handle>;
 using FunctionBody = std::function<py::object(BoundArguments)>;
 

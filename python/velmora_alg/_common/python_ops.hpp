@@ -1,4 +1,4 @@
-// The pieces of Python behaviour that the comparators' arguments go through:
+// The pieces of Python behaviour that the algorithm modules' arguments go through:
 // registers are any sized, indexable objects, values any numbers, and the
 // answers must be the interpreter's (its len(), indexing, comparisons and
 // their errors), so each is a C API call, never a re-implementation.
@@ -6,7 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
-namespace velmora_alg::dorvane {
+namespace velmora_alg {
 
 namespace py = pybind11;
 
@@ -46,4 +46,4 @@ bool is_nan(py::handle value);
 // [a, b] as a new list.
 py::list pair_list(py::handle a, py::handle b);
 
-}  // namespace velmora_alg::dorvane
+}  // namespace velmora_alg

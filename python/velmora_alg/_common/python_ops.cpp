@@ -1,6 +1,6 @@
 #include "python_ops.hpp"
 
-namespace velmora_alg::dorvane {
+namespace velmora_alg {
 
 py::object checked(PyObject* result) {
     if (!result) throw py::error_already_set();
@@ -67,4 +67,4 @@ py::list pair_list(py::handle a, py::handle b) {
     return out;
 }
 
-}  // namespace velmora_alg::dorvane
+}  // namespace velmora_alg
