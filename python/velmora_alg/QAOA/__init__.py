@@ -1,0 +1,1 @@
+from .qaoa import QAOA, p_1
