@@ -7,6 +7,7 @@
 
 #include "Mivesk_docs.hpp"
 #include "arg_checks.hpp"
+#include "error_text.hpp"
 #include "framework_gates.hpp"
 #include "module_imports.hpp"
 #include "py_function.hpp"
@@ -20,6 +21,10 @@ namespace velmora_alg::mivesk {
 namespace {
 
 const char* const module_name = "velmora_alg.Mivesk.Mivesk";
+
+// Larger problems are refused before their Hamiltonian (n^2 operator products)
+// is built; the driver simulates far fewer qubits.
+constexpr size_t max_qaoa_variables = 64;
 
 Parameter required(const char* name) { return Parameter::required(name); }
 Parameter optional(const char* name, py::object value) { return Parameter::with_default(name, std::move(value)); }
@@ -146,6 +151,10 @@ py::object hamiltonian(py::handle self, const py::object& qaoa) {
     const py::object zero = py::int_(0);
     py::object h_linear = multiply(zero, identity_times(py::int_(1)));
     const size_t n_key = length(q.quadratic);
+    if (n_key > max_qaoa_variables)
+        (ErrorText() << "a QAOA Hamiltonian of " << static_cast<long long>(n_key) << " variables is beyond the simulator (at most "
+                     << static_cast<long long>(max_qaoa_variables) << ")")
+            .raise(PyExc_ValueError);
     for (size_t i = 1; i <= n_key; ++i) {
         const auto v = static_cast<Py_ssize_t>(i - 1);
         const py::object b = q.linear.is_none() ? zero : item(q.linear, v);

@@ -28,6 +28,20 @@ py::object item_of(py::handle obj, const char* key) {
     return checked(PyObject_GetItem(obj.ptr(), k.ptr()));
 }
 
+// Refuses a sized argument longer than any problem this module evaluates,
+// before numpy or a loop walks it. Objects without a length pass.
+void refuse_huge(py::handle obj, const char* what) {
+    const Py_ssize_t n = PyObject_Length(obj.ptr());
+    if (n < 0) {
+        PyErr_Clear();
+        return;
+    }
+    if (n > max_assignment_length)
+        (ErrorText() << what << " has " << static_cast<long long>(n) << " elements, more than "
+                     << static_cast<long long>(max_assignment_length))
+            .raise(PyExc_ValueError);
+}
+
 py::list int_zeros(size_t n) {
     py::list out(n);
     for (size_t k = 0; k < n; ++k) PyList_SET_ITEM(out.ptr(), k, py::int_(0).release().ptr());
@@ -90,7 +104,7 @@ bool read_plain_array(py::handle obj, std::vector<py::ssize_t> shape, std::vecto
 }
 
 bool read_plain_list(py::handle obj, size_t n, std::vector<double>& out) {
-    if (!PyList_CheckExact(obj.ptr()) && !PyTuple_CheckExact(obj.ptr())) return false;
+    if (!PyList_CheckExact(obj.ptr()) && !PyTuple_CheckExact(obj.ptr()) && !PyRange_Check(obj.ptr())) return false;
     const py::sequence seq = py::reinterpret_borrow<py::sequence>(obj);
     if (seq.size() != n) return false;
     for (size_t k = 0; k < n; ++k) {
@@ -306,6 +320,8 @@ Coefficients coefficients_from_problem(py::handle problem) {
 }
 
 py::object function_value(const Coefficients& q, py::handle var_array) {
+    refuse_huge(var_array, "var_array");
+    refuse_huge(q.linear, "linear");
     const py::object values = numpy().attr("array")(var_array);
     const py::object linear_part = builtin_sum(multiply(q.linear, values));
     const size_t n = length(var_array);
@@ -364,6 +380,8 @@ py::tuple traverse(const Coefficients& q) {
 
 py::list query_qnumber(const Coefficients& q) {
     const py::module_ np = numpy();
+    refuse_huge(q.linear, "linear");
+    refuse_huge(q.quadratic, "quadratic");
     py::list sizes;
     sizes.append(py::int_(1));
     sizes.append(py::int_(length(q.linear)));
@@ -405,6 +423,10 @@ py::list query_qnumber(const Coefficients& q) {
 velmora::Circuit encoding_circuit(const Coefficients& q, py::handle q_key, py::handle q_res) {
     const size_t n_key = length(q_key);
     const size_t m = length(q_res);
+    if (n_key > max_circuit_variables)
+        (ErrorText() << "cir encodes at most " << static_cast<long long>(max_circuit_variables)
+                     << " variables, q_key has " << static_cast<long long>(n_key))
+            .raise(PyExc_ValueError);
     const double factor = M_PI * std::pow(2.0, 1.0 - static_cast<double>(m));
     velmora::Circuit circuit;
     append_hadamard_layer(circuit, q_res);
@@ -463,6 +485,7 @@ py::object bit_to_list(py::handle t, py::handle n) {
 }
 
 py::list get_index(py::handle lst, py::handle item_value) {
+    refuse_huge(lst, "lst");
     py::list out;
     Py_ssize_t k = 0;
     for (py::handle x : py::iter(lst)) {
@@ -475,6 +498,8 @@ py::list get_index(py::handle lst, py::handle item_value) {
 py::object pre_init_select(py::handle quadratic, py::handle linear, py::handle constant) {
     py::object res = py::reinterpret_borrow<py::object>(constant);
     const size_t n = length(quadratic);
+    refuse_huge(quadratic, "quadratic");
+    refuse_huge(linear, "linear");
     if (n == 0) {
         PyErr_SetString(PyExc_ZeroDivisionError, "float division");
         throw py::error_already_set();
@@ -494,6 +519,8 @@ py::object pre_init_select(py::handle quadratic, py::handle linear, py::handle c
 }
 
 py::object assignment_value(const Coefficients& q, py::handle var_array) {
+    refuse_huge(var_array, "var_array");
+    refuse_huge(q.linear, "linear");
     py::list x;
     for (py::handle v : py::iter(var_array)) x.append(to_int(v));
     if (PyList_Reverse(x.ptr()) < 0) throw py::error_already_set();

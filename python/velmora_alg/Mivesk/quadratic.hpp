@@ -38,7 +38,11 @@ Coefficients coefficients_from_problem(py::handle problem);
 // assignments must fit in memory as lists.
 inline constexpr size_t max_traversal_variables = 20;
 
-// The largest n that _bit_to_list makes a list for.
+// The largest variable register cir encodes.
+inline constexpr size_t max_circuit_variables = 4096;
+
+// The largest n that _bit_to_list makes a list for, and the longest sized
+// argument (assignment, coefficient vector) the module walks.
 inline constexpr Py_ssize_t max_assignment_length = Py_ssize_t{1} << 24;
 
 py::object function_value(const Coefficients& q, py::handle var_array);
