@@ -6,6 +6,7 @@ same problem in the same run.
 Run: python bench/bench_quadratic.py [--n 12] [--seeds 5] [--peer-timeout 600]
 """
 import argparse
+import resource
 import signal
 import time
 
@@ -56,14 +57,14 @@ def ours(problem, seeds, optimum):
         hits += value == optimum
     print(f"velmora GAS, continue_times=20, {seeds} seeds     median {np.median(times):8.2f} s    "
           f"optimum found {hits}/{seeds}")
-    for layer in (1, 3):
-        probs, t = timed(Mivesk_QAOA(problem).run, layer=layer, optimizer="COBYLA")
+    for layer in (1, 3, 5):
+        probs, t = timed(Mivesk_QAOA(problem).run, layer=layer, optimizer="SLSQP")
         best = max(probs, key=probs.get)
         x = [int(c) for c in best]
         value = QuadraticBinary(problem).function_value(x)
         p_opt = sum(p for k, p in probs.items()
                     if QuadraticBinary(problem).function_value([int(c) for c in k]) == optimum)
-        print(f"velmora QAOA, layer {layer}, COBYLA                  {t:8.2f} s    most probable value {value}, "
+        print(f"velmora QAOA, layer {layer}, SLSQP                   {t:8.2f} s    most probable value {value}, "
               f"P(optimum) {p_opt:.4f}")
 
 
@@ -72,14 +73,30 @@ def peers(problem, n, optimum, timeout):
         from qiskit_optimization import QuadraticProgram
         from qiskit_optimization.algorithms import GroverOptimizer, MinimumEigenOptimizer
         from qiskit_algorithms import QAOA
-        from qiskit_algorithms.optimizers import COBYLA
     except ImportError as error:
         print(f"qiskit-optimization / qiskit-algorithms not importable ({error}); peer timings skipped")
         return
-    try:
-        from qiskit.primitives import StatevectorSampler as Sampler
-    except ImportError:
-        from qiskit.primitives import Sampler
+    from qiskit import QuantumCircuit, transpile
+    from qiskit_aer import AerSimulator
+    from qiskit_aer.primitives import SamplerV2
+    from qiskit_algorithms.optimizers import SLSQP
+
+    class Sampler(SamplerV2):
+        """Aer's sampler; the peer's circuits hold custom gates that Aer runs
+        only once decomposed, so each distinct circuit is transpiled once."""
+        backend = AerSimulator()
+        cache = {}
+
+        def lower(self, circuit):
+            key = id(circuit)
+            if key not in self.cache:
+                self.cache[key] = (circuit, transpile(circuit, self.backend, optimization_level=0))
+            return self.cache[key][1]
+
+        def run(self, pubs, *, shots=None):
+            pubs = [self.lower(p) if isinstance(p, QuantumCircuit) else (self.lower(p[0]),) + tuple(p[1:])
+                    for p in pubs]
+            return super().run(pubs, shots=shots)
     qp = QuadraticProgram()
     for i in range(n):
         qp.binary_var(f"x{i}")
@@ -93,17 +110,20 @@ def peers(problem, n, optimum, timeout):
         return GroverOptimizer(value_qubits, num_iterations=3, sampler=Sampler()).solve(qp)
 
     def qaoa(reps):
-        return MinimumEigenOptimizer(QAOA(Sampler(), COBYLA(), reps=reps)).solve(qp)
+        return MinimumEigenOptimizer(QAOA(Sampler(), SLSQP(), reps=reps)).solve(qp)
 
     for label, job in [(f"qiskit GroverOptimizer, {value_qubits} value qubits", grover),
-                       ("qiskit MinimumEigenOptimizer(QAOA), reps 1", lambda: qaoa(1)),
-                       ("qiskit MinimumEigenOptimizer(QAOA), reps 3", lambda: qaoa(3))]:
+                       ("qiskit MinimumEigenOptimizer(QAOA), reps 1, SLSQP", lambda: qaoa(1)),
+                       ("qiskit MinimumEigenOptimizer(QAOA), reps 3, SLSQP", lambda: qaoa(3))]:
         try:
             result, t = timed(with_timeout, timeout, job)
             print(f"{label:<44s}{t:8.2f} s    value {result.fval} (optimum {optimum})")
         except Timeout:
             print(f"{label:<44s} > {timeout} s (stopped)")
-        except Exception as error:   # a peer API mismatch is reported, not fatal
+        except Exception as error:
+            if isinstance(error.__cause__, Timeout):
+                print(f"{label:<44s} > {timeout} s (stopped)")
+                continue
             print(f"{label:<44s} failed: {type(error).__name__}: {error}")
 
 
@@ -113,6 +133,9 @@ def main():
     parser.add_argument("--seeds", type=int, default=5)
     parser.add_argument("--peer-timeout", type=int, default=600)
     args = parser.parse_args()
+    # The peers' simulations may grow large: a MemoryError here rather than
+    # the machine's out-of-memory killer.
+    resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
     problem = random_qubo(args.n, 5)
     optimum = QuadraticBinary(problem).miveskbytraversal()[1]
     print(f"random {args.n}-variable integer QUBO (coefficients in -3..3), "

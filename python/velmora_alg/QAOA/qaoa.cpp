@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -106,6 +107,18 @@ public:
     }
 
     Qubit n_qubits() const { return n_; }
+
+    // The largest sum of |coefficient| over the terms that touch one qubit:
+    // the energy scale of a single flip, which sets the scale of gamma.
+    double local_scale() const {
+        std::vector<double> per_qubit(n_, 0.0);
+        for (const auto& [s, c] : terms_)
+            for (const auto& f : s) per_qubit[f.qubit] += std::abs(c);
+        double scale = 0.0;
+        for (double v : per_qubit)
+            if (std::isfinite(v)) scale = std::max(scale, v);
+        return scale > 0.0 ? scale : 1.0;
+    }
     Py_ssize_t layers() const { return layers_; }
 
     // The state after the circuit with angles theta = (gamma_1..gamma_p, beta_1..beta_p).
@@ -285,24 +298,29 @@ py::object run(py::handle self, py::handle layer, py::handle loss_type, py::hand
     if (!py::isinstance<velmora::PauliOperator>(h_obj))
         (ErrorText() << "problem must be a PauliOperator, got " << py::str(py::type::handle_of(h_obj).attr("__name__")))
             .raise(PyExc_TypeError);
-    const Model model(h_obj.cast<const velmora::PauliOperator&>(), self.attr("mixer"), self.attr("init_state"), p);
+    // Shared with the objective: an optimiser may keep the callable after the run.
+    const auto model_ptr = std::make_shared<const Model>(h_obj.cast<const velmora::PauliOperator&>(), self.attr("mixer"),
+                                                         self.attr("init_state"), p);
+    const Model& model = *model_ptr;
     const size_t count = static_cast<size_t>(2 * p);
-    const std::optional<Bounds> bounds = read_bounds(bounds_obj, count);
+    const auto bounds_ptr = std::make_shared<const std::optional<Bounds>>(read_bounds(bounds_obj, count));
+    const std::optional<Bounds>& bounds = *bounds_ptr;
 
-    // A linear ramp, as an annealing schedule: gamma grows, beta shrinks.
+    // A linear ramp, as an annealing schedule: gamma grows, beta shrinks;
+    // gamma in units of the energy of one flip.
     std::vector<double> x0(count);
-    const double step = 0.75;
+    const double step = 0.75, gamma_unit = 1.0 / model.local_scale();
     for (Py_ssize_t l = 0; l < p; ++l) {
         const double s = (static_cast<double>(l) + 0.5) / static_cast<double>(p);
-        x0[l] = s * step;
+        x0[l] = s * step * gamma_unit;
         x0[p + l] = (1.0 - s) * step;
     }
     clip(x0, bounds);
 
-    auto energy_at = [&model, &bounds, count](py::handle x) {
+    auto energy_at = [model_ptr, bounds_ptr, count](py::handle x) {
         std::vector<double> theta = read_point(x, count);
-        clip(theta, bounds);
-        return model.energy(model.state(theta));
+        clip(theta, *bounds_ptr);
+        return model_ptr->energy(model_ptr->state(theta));
     };
     const py::cpp_function objective([energy_at](py::handle x) { return energy_at(x); });
     py::object result_x;
@@ -424,8 +442,9 @@ constexpr const char* qaoa_init_doc = "__init__(self, problem, mixer=None, init_
 constexpr const char* run_doc = R"doc(run(self, layer=None, loss_type='default', optimize_type='default', optimizer='SLSQP', optimizer_option=None)
 
 Optimises the 2*layer angles (gamma_1..gamma_p, beta_1..beta_p), starting
-from a linear ramp (gamma_l = 0.75 (l - 1/2)/p, beta_l = 0.75 - gamma_l), on
-the exact energy <psi|H|psi> of the simulated state.
+from a linear ramp (s_l = (l - 1/2)/p, gamma_l = 0.75 s_l / S, beta_l =
+0.75 (1 - s_l), S the largest sum of |coefficient| over the Pauli terms that
+touch one qubit), on the exact energy <psi|H|psi> of the simulated state.
 
 Parameters:
     layer: the number of layers p, an int from 1 to 1000; None means 1.
