@@ -114,7 +114,7 @@ Raises:
 
 Example:
     >>> QuadraticBinary({"quadratic": None, "linear": [3], "constant": 0}).query_qnumber()
-    [1, 3]
+    [np.int64(1), 3]
 )doc";
 
 inline constexpr const char* cir_doc = R"doc(cir(self, q_key, q_res) -> QCircuit
@@ -160,7 +160,7 @@ free symbols or with a monomial of three or more variables.
 Example:
     >>> import sympy as sp; x = sp.Symbol("x0")
     >>> _quadratic_func_to_coeff(2*x**2 + 3*x + 1)
-    (array([[0.]]), array([5.]), 1.0)
+    (array([[0.]]), array([5.]), np.float64(1.0))
 )doc";
 
 inline constexpr const char* bit_to_list_doc = R"doc(_bit_to_list(t, n) -> list[int]
@@ -231,7 +231,7 @@ Raises:
 
 Example:
     >>> Mivesk_GAS_dunvel({"quadratic": [[0, 2], [0, 0]], "linear": [-1, -1], "constant": 0}).run()
-    ([[0, 1], [1, 0]], -1)
+    ([[0, 1], [1, 0]], -1.0)
 )doc";
 
 inline constexpr const char* flip_doc = R"doc(_flip_oracle_function(self, q_index_value, current_min) -> QCircuit
@@ -269,7 +269,7 @@ error or IndexError for a wrong length.
 
 Example:
     >>> Mivesk_GAS_dunvel({"quadratic": None, "linear": [1, -2], "constant": 0})._value_function("10")
-    -2
+    np.int64(-2)
 )doc";
 
 inline constexpr const char* qaoa_doc = R"doc(Mivesk_QAOA(problem)
