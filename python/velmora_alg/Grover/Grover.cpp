@@ -364,7 +364,13 @@ Raises:
         acting beyond its qubits. Errors of the callbacks pass through.
 
 Example:
-    >>> # see GroverAdaptiveSearch
+    >>> import numpy as np, velmora3.core
+    >>> from velmora_alg.Mivesk.Mivesk import Mivesk_GAS_dunvel
+    >>> g = Mivesk_GAS_dunvel({"quadratic": [[0, 2], [0, 0]], "linear": [-1, -1], "constant": 0})
+    >>> np.random.seed(0); velmora3.core.seed(0)
+    >>> s = GroverAdaptiveSearch(init_value=0, n_index=2, oracle_circuit=g._flip_oracle_function)
+    >>> s.run(continue_times=5, n_value_function=g._n_value_function, value_function=g._value_function)
+    ([[0, 1], [1, 0]], -1.0)
 )doc";
 
 constexpr const char* grover_doc = R"doc(Grover(n_index, oracle, n_ancilla=0)
