@@ -136,3 +136,15 @@ def test_search_errors_from_the_oracle_and_the_callbacks():
     with pytest.raises(ValueError):
         GroverAdaptiveSearch(init_value=0, n_index=0, oracle_circuit=g._flip_oracle_function).run(
             n_value_function=g._n_value_function, value_function=g._value_function)
+
+
+@pytest.mark.parametrize("prob, result", [
+    # _n_value_function gives 0 qubits here: the search still uses one
+    ({"quadratic": None, "linear": [-0.5], "constant": 0}, ([[1]], -0.5)),
+    # nothing lies below the first threshold: the best sampled assignment counts
+    ({"quadratic": None, "linear": [1, 2], "constant": 0}, ([[0, 0]], 0.0)),
+    # values closer than the register's resolution
+    ({"quadratic": [[0, 0.3], [0, 0]], "linear": [-0.2, -0.25], "constant": 0.1}, ([[0, 1]], -0.15)),
+])
+def test_small_and_fractional_problems(prob, result):
+    assert Mivesk_GAS_dunvel(prob).run() == result
