@@ -3,7 +3,7 @@ Grover adaptive search and QAOA of velmora_alg.Mivesk, and, when installed,
 qiskit-optimization's GroverOptimizer and MinimumEigenOptimizer(QAOA) on the
 same problem in the same run.
 
-Run: python bench/bench_quadratic.py [--n 12] [--seeds 5] [--peer-timeout 600]
+Run: python bench/bench_quadratic.py [--n 12] [--seeds 5] [--peer-timeout 600] [--skip-peers]
 """
 import argparse
 import resource
@@ -132,6 +132,7 @@ def main():
     parser.add_argument("--n", type=int, default=12)
     parser.add_argument("--seeds", type=int, default=5)
     parser.add_argument("--peer-timeout", type=int, default=600)
+    parser.add_argument("--skip-peers", action="store_true", help="time only velmora_alg")
     args = parser.parse_args()
     # The peers' simulations may grow large: a MemoryError here rather than
     # the machine's out-of-memory killer.
@@ -141,7 +142,8 @@ def main():
     print(f"random {args.n}-variable integer QUBO (coefficients in -3..3), "
           f"{QuadraticBinary(problem).query_qnumber()[1]} value qubits, minimum {optimum}")
     ours(problem, args.seeds, optimum)
-    peers(problem, args.n, optimum, args.peer_timeout)
+    if not args.skip_peers:
+        peers(problem, args.n, optimum, args.peer_timeout)
 
 
 if __name__ == "__main__":
