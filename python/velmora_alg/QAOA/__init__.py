@@ -1,6 +1,6 @@
 """QAOA building blocks: XY mixers and W/Dicke initial states (lorvath), the
 Dicke and W state preparation (olvenn) and the perturbation minimiser
-(kettrin).
+(kettrin), and the QAOA driver (qaoa).
 
 See velmora_alg.QAOA.lorvath, .olvenn and .kettrin for the functions and their
 help texts. prepare_dicke_state and linear_w_state are lorvath's, which
@@ -17,3 +17,4 @@ from .lorvath import (
     xy_mixer,
 )
 from .kettrin import kettrin_minimize
+from .qaoa import QAOA, p_1

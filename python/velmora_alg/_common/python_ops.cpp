@@ -67,4 +67,29 @@ py::list pair_list(py::handle a, py::handle b) {
     return out;
 }
 
+py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
+py::object subtract(py::handle a, py::handle b) { return checked(PyNumber_Subtract(a.ptr(), b.ptr())); }
+py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }
+py::object true_divide(py::handle a, py::handle b) { return checked(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
+
+double to_double(py::handle obj) {
+    if (PyFloat_CheckExact(obj.ptr())) return PyFloat_AS_DOUBLE(obj.ptr());
+    const py::object f = checked(PyNumber_Float(obj.ptr()));
+    return PyFloat_AS_DOUBLE(f.ptr());
+}
+
+py::object to_int(py::handle obj) { return checked(PyNumber_Long(obj.ptr())); }
+
+py::object builtin_sum(py::handle iterable) {
+    const py::object sum = py::module_::import("builtins").attr("sum");
+    return checked(PyObject_CallOneArg(sum.ptr(), iterable.ptr()));
+}
+
+py::object make_class(const char* module, const char* name, py::tuple bases, py::dict namespace_) {
+    namespace_["__module__"] = py::str(module);
+    namespace_["__qualname__"] = py::str(name);
+    const py::handle type_type(reinterpret_cast<PyObject*>(&PyType_Type));
+    return type_type(py::str(name), bases, namespace_);
+}
+
 }  // namespace velmora_alg

@@ -46,4 +46,24 @@ bool is_nan(py::handle value);
 // [a, b] as a new list.
 py::list pair_list(py::handle a, py::handle b);
 
+// The interpreter's binary operators: a + b, a - b, a * b, a / b.
+py::object add(py::handle a, py::handle b);
+py::object subtract(py::handle a, py::handle b);
+py::object multiply(py::handle a, py::handle b);
+py::object true_divide(py::handle a, py::handle b);
+
+// float(obj) as a double; whatever float() raises propagates.
+double to_double(py::handle obj);
+
+// int(obj) as a Python int.
+py::object to_int(py::handle obj);
+
+// sum(iterable), the built-in, starting from the integer 0.
+py::object builtin_sum(py::handle iterable);
+
+// A new class made as a class statement makes it: type(name, bases, namespace)
+// with __module__ and __qualname__ set, so that methods made by make_function
+// bind as Python methods and callers may subclass it.
+py::object make_class(const char* module, const char* name, py::tuple bases, py::dict namespace_);
+
 }  // namespace velmora_alg
