@@ -78,7 +78,9 @@ Raises:
 
 Example:
     >>> _point_centroid_distances([0.5, -0.2], [[0.5, -0.2], [0.1, 1.0]], 2)
-    [0, 0.1455078125]
+    [0, 0.3232421875]
+
+    (The second distance varies with the shots around its exact value 0.327.)
 )doc";
 
 inline constexpr const char* class_doc = R"doc(Selvaro(k=2, tol=0.01)
