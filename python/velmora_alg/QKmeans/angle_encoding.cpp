@@ -17,7 +17,7 @@ namespace {
 bool is_plain_float64_table(py::handle obj, py::ssize_t min_rows) {
     if (!py::isinstance<py::array>(obj)) return false;
     const py::module_ numpy = py::module_::import("numpy");
-    if (!obj.get_type().is(numpy.attr("ndarray"))) return false;
+    if (!py::type::handle_of(obj).is(numpy.attr("ndarray"))) return false;
     const auto array = py::reinterpret_borrow<py::array>(obj);
     const py::dtype dtype = array.dtype();
     if (dtype.kind() != 'f' || dtype.itemsize() != 8 || !dtype.attr("isnative").cast<bool>()) return false;
@@ -52,7 +52,7 @@ AngleEncoder::AngleEncoder(py::object pi)
 }
 
 bool AngleEncoder::is_plain_float(py::handle v) const {
-    return PyFloat_CheckExact(v.ptr()) || v.get_type().is(float64_type_);
+    return PyFloat_CheckExact(v.ptr()) || py::type::handle_of(v).is(float64_type_);
 }
 
 Angle AngleEncoder::angle(py::handle v) const {
