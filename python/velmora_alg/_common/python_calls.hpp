@@ -1,5 +1,5 @@
 // Small pieces of Python behaviour done through the C API, with the
-// interpreter's own answers and errors: a modules' arguments go through them
+// interpreter's own answers and errors, for a module's arguments
 // where the result must be exactly what the interpreter would give.
 #pragma once
 
