@@ -1,0 +1,160 @@
+#include "clustering.hpp"
+
+#include <pybind11/numpy.h>
+
+#include <optional>
+#include <vector>
+
+#include "angle_encoding.hpp"
+#include "error_text.hpp"
+#include "python_calls.hpp"
+#include "swap_test.hpp"
+
+namespace velmora_alg::selvaro {
+
+namespace {
+
+// Above this many swap tests a pass runs without the GIL.
+constexpr std::size_t tests_without_gil = 2048;
+
+py::object subtract(py::handle a, py::handle b) { return checked_result(PyNumber_Subtract(a.ptr(), b.ptr())); }
+
+// The functions of numpy that fit calls, looked up once per fit.
+struct NumpyCalls {
+    explicit NumpyCalls(const py::dict& module_globals)
+        : np(module_globals["np"]), deepcopy(module_globals["deepcopy"]), pi(module_globals["pi"]) {}
+
+    py::object column_mean(py::handle x) const { return np.attr("mean")(x, py::arg("axis") = 0); }
+    py::object column_std(py::handle x) const { return np.attr("std")(x, py::arg("axis") = 0); }
+    py::object norm(py::handle x) const { return np.attr("linalg").attr("norm")(x); }
+
+    py::object np;
+    py::object deepcopy;
+    py::object pi;
+};
+
+// randn(K, c) * std + mean: K centroids around the data mean, from numpy's
+// global generator.
+py::object draw_centers(const NumpyCalls& calls, py::handle k, py::handle columns, py::handle std,
+                        py::handle mean) {
+    const py::object normal = calls.np.attr("random").attr("randn")(k, columns);
+    const py::object scaled = checked_result(PyNumber_Multiply(normal.ptr(), std.ptr()));
+    return checked_result(PyNumber_Add(scaled.ptr(), mean.ptr()));
+}
+
+// `abs(error - upper_error) > tol`, the loop's test, as the interpreter reads it.
+bool centroids_still_moving(py::handle error, py::handle upper_error, py::handle tol) {
+    const py::object change = checked_result(PyNumber_Absolute(subtract(error, upper_error).ptr()));
+    return compare_objects(change, tol, Py_GT);
+}
+
+[[noreturn]] void raise_too_few_clusters(py::handle k) {
+    (ErrorText() << "Selvaro: the number of clusters K must be at least 1, got " << py::str(k)).raise(PyExc_ValueError);
+}
+
+// K as a count, once numpy's draw has taken it as one (a 0-d array of 0, say,
+// passes the draw but still asks for no cluster).
+std::size_t cluster_count(py::handle k) {
+    const Py_ssize_t n = checked_result(PyNumber_Index(k.ptr())).cast<Py_ssize_t>();
+    if (n < 1) raise_too_few_clusters(k);
+    return static_cast<std::size_t>(n);
+}
+
+std::vector<std::size_t> assign(std::span<const QubitState> rows, std::span<const QubitState> centroids) {
+    if (rows.size() * centroids.size() < tests_without_gil) return nearest_centroids(rows, centroids);
+    py::gil_scoped_release release;
+    return nearest_centroids(rows, centroids);
+}
+
+bool uses_every_cluster(const std::vector<std::size_t>& labels, std::size_t k) {
+    std::vector<bool> used(k, false);
+    std::size_t distinct = 0;
+    for (std::size_t label : labels)
+        if (!used[label]) {
+            used[label] = true;
+            ++distinct;
+        }
+    return distinct == k;
+}
+
+py::array_t<py::ssize_t> label_array(const std::vector<std::size_t>& labels) {
+    py::array_t<py::ssize_t> out(static_cast<py::ssize_t>(labels.size()));
+    auto view = out.mutable_unchecked<1>();
+    for (std::size_t r = 0; r < labels.size(); ++r) view(static_cast<py::ssize_t>(r)) = static_cast<py::ssize_t>(labels[r]);
+    return out;
+}
+
+[[noreturn]] void raise_no_full_assignment(py::handle k) {
+    (ErrorText() << "Selvaro.fit: no assignment used every one of the " << py::str(k) << " clusters: after "
+                 << max_restarts << " restarts from newly drawn centroids some cluster still received no row "
+                 << "(the data may have fewer than " << py::str(k) << " distinct points in its first two columns)")
+        .raise(PyExc_ValueError);
+}
+
+}  // namespace
+
+void check_cluster_count(py::handle k) {
+    if (is_real_number(k) && compare_objects(k, py::int_(1), Py_LT)) raise_too_few_clusters(k);
+}
+
+void check_tolerance(py::handle tol) {
+    if (is_real_number(tol) && compare_objects(tol, py::int_(0), Py_LT))
+        (ErrorText() << "Selvaro: the tolerance tol must not be negative, got " << py::str(tol))
+            .raise(PyExc_ValueError);
+}
+
+py::object fit(py::handle self, py::handle data, const py::dict& module_globals) {
+    const py::object k_object = self.attr("K");
+    const py::object tol = self.attr("tol");
+    check_cluster_count(k_object);
+    check_tolerance(tol);
+    const NumpyCalls calls(module_globals);
+
+    const py::object columns = item_at(data.attr("shape"), 1);
+    const py::object mean = calls.column_mean(data);
+    const py::object std = calls.column_std(data);
+
+    py::object centers_new = calls.deepcopy(draw_centers(calls, k_object, columns, std, mean));
+    py::object centers_old = calls.np.attr("zeros")(calls.np.attr("shape")(centers_new));
+    py::object error = calls.norm(subtract(centers_new, centers_old));
+    py::object upper_error = checked_result(PyNumber_Add(error.ptr(), py::int_(1).ptr()));
+    py::object clusters = py::none();
+
+    const std::size_t k = cluster_count(k_object);   // randn took it as a count
+    const AngleEncoder encoder(calls.pi);
+    std::optional<std::vector<QubitState>> rows;      // the data's states, read at the first pass
+    int restarts = 0;
+    while (centroids_still_moving(error, upper_error, tol)) {
+        const py::object centers = centers_new;
+        if (!rows) {
+            rows = encoder.row_states(data);
+            // No row to assign: numpy's argmin refuses the empty distance table.
+            if (rows->empty()) calls.np.attr("argmin")(calls.np.attr("array")(py::list()), py::arg("axis") = 1);
+        }
+        const std::vector<QubitState> centroids = encoder.leading_row_states(centers, k);
+        const std::vector<std::size_t> labels = assign(*rows, centroids);
+
+        if (!uses_every_cluster(labels, k)) {
+            if (restarts == max_restarts) raise_no_full_assignment(k_object);
+            py::print(restart_line);
+            centers_new = draw_centers(calls, k_object, columns, std, mean);
+            ++restarts;
+            continue;
+        }
+        clusters = label_array(labels);
+        centers_old = calls.deepcopy(centers_new);
+        for (std::size_t i = 0; i < k; ++i) {
+            const py::object label = py::int_(i);
+            const py::object mask = checked_result(PyObject_RichCompare(clusters.ptr(), label.ptr(), Py_EQ));
+            const py::object members = checked_result(PyObject_GetItem(data.ptr(), mask.ptr()));
+            const py::object centroid = calls.column_mean(members);
+            if (PyObject_SetItem(centers_new.ptr(), label.ptr(), centroid.ptr()) < 0) throw py::error_already_set();
+        }
+        upper_error = error;
+        error = calls.norm(subtract(centers_new, centers_old));
+        if (compare_objects(error, tol, Py_LT)) break;
+    }
+    return py::make_tuple(centers_new, clusters);
+}
+
+}  // namespace velmora_alg::selvaro
