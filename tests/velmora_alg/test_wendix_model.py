@@ -83,6 +83,16 @@ def test_inputs_refused_by_scikit_learn(x, error):
         Quantum_SVR(x, [0.0] * max(len(x), 1))
 
 
+@pytest.mark.parametrize("x", [range(2**40), [range(10**12)], [[range(10**7)] * 10**3]])
+def test_inputs_too_large_for_memory_are_refused_before_conversion(x):
+    with pytest.raises(MemoryError, match="scaling these inputs needs"):
+        Quantum_SVR(x, [])
+    m = Quantum_SVR([[0.0, 1.0], [1.0, 0.0], [2.0, 5.0]], [1.0, 2.0, 3.0])
+    m.y = x
+    with pytest.raises(MemoryError, match="training on these targets needs"):
+        m.get_res()
+
+
 def test_y_of_the_wrong_length_is_found_only_when_training():
     m = Quantum_SVR([[0.0, 1.0], [1.0, 0.0], [2.0, 5.0]], [1.0, 2.0])
     with pytest.raises(ValueError):

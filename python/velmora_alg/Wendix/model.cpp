@@ -4,6 +4,7 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "memory_budget.hpp"
 
 namespace velmora_alg::wendix {
 
@@ -11,6 +12,11 @@ namespace {
 
 constexpr double svr_gamma = 0.1;
 constexpr int grid_points = 30;
+
+// What an input value costs at most while scikit-learn converts, validates,
+// scales or fits it: four float64 copies, and a Python int with its pointer
+// while numpy converts a sequence.
+constexpr double bytes_per_input_value = 4 * sizeof(double) + 40;
 
 py::object checked(PyObject* result) {
     if (!result) throw py::error_already_set();
@@ -23,8 +29,14 @@ py::object column_of(py::handle obj, int column) {
     return checked(PyObject_GetItem(obj.ptr(), key.ptr()));
 }
 
-py::object svr_for(py::handle self, const ModuleGlobals& g) {
-    return g["SVR"](py::arg("kernel") = self.attr("k_kernel"), py::arg("gamma") = svr_gamma);
+// A new SVR(kernel=self.k_kernel, gamma=0.1) fitted on (self.x, self.y).
+py::object fitted_svr(py::handle self, const ModuleGlobals& g) {
+    const py::object svr = g["SVR"](py::arg("kernel") = self.attr("k_kernel"), py::arg("gamma") = svr_gamma);
+    const py::object x = self.attr("x"), y = self.attr("y");
+    require_array_memory(x, bytes_per_input_value, "training on these inputs");
+    require_array_memory(y, bytes_per_input_value, "training on these targets");
+    svr.attr("fit")(x, y);
+    return svr;
 }
 
 bool display_available() {
@@ -52,6 +64,7 @@ py::object ModuleGlobals::operator[](const char* name) const {
 
 void initialise(py::handle self, py::handle x_in, py::handle y, const ModuleGlobals& g) {
     const py::object scaler_x = g["StandardScaler"]();
+    require_array_memory(x_in, bytes_per_input_value, "scaling these inputs");
     py::object x = scaler_x.attr("fit_transform")(x_in);
     const py::object n_columns = checked(PySequence_GetItem(x.attr("shape").ptr(), 1));
     const py::int_ one(1);
@@ -73,15 +86,13 @@ void initialise(py::handle self, py::handle x_in, py::handle y, const ModuleGlob
 }
 
 py::tuple fit_and_predict(py::handle self, const ModuleGlobals& g) {
-    const py::object svr = svr_for(self, g);
-    svr.attr("fit")(self.attr("x"), self.attr("y"));
+    const py::object svr = fitted_svr(self, g);
     const py::object y_ppp = svr.attr("predict")(self.attr("x"));
     return py::make_tuple(y_ppp, self.attr("y"));
 }
 
 void show_fitted_surface(py::handle self, const ModuleGlobals& g) {
-    const py::object svr = svr_for(self, g);
-    svr.attr("fit")(self.attr("x"), self.attr("y"));
+    const py::object svr = fitted_svr(self, g);
 
     const py::object np = g["np"];
     const py::object x = self.attr("x");
