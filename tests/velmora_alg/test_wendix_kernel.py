@@ -130,3 +130,30 @@ def test_a_matrix_too_large_for_memory_is_refused_before_allocating(model):
 
     with pytest.raises(MemoryError, match="kernel matrix of 1000000000 x 1000000000 entries"):
         model.k_kernel(Huge(), Huge())
+
+
+def test_one_object_whose_length_changes_between_calls(model):
+    class Shifty:
+        def __init__(self):
+            self.lengths = iter([3, 2])
+            self.rows = [[0.0, 1.0], [1.0, 2.0], [2.0, 0.5]]
+
+        def __len__(self):
+            return next(self.lengths, 2)
+
+        def __getitem__(self, i):
+            return self.rows[i]
+
+    s = Shifty()
+    K = model.k_kernel(s, s)
+    assert K.shape == (3, 2)
+    np.testing.assert_allclose(K, kernel(s.rows, s.rows[:2]), atol=1e-12)
+
+
+def test_large_matrix_of_plain_arrays(model):
+    rng = np.random.default_rng(5)
+    X, Y = rng.uniform(-3, 3, (1100, 2)), rng.uniform(-3, 3, (1000, 2))
+    K = model.k_kernel(X, Y)
+    picks = rng.integers(0, 1000, (20, 2))
+    for i, j in picks:
+        assert K[i, j] == pytest.approx(model.dist(X[i], Y[j]), abs=1e-12)

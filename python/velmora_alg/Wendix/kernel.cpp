@@ -2,6 +2,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,8 +92,13 @@ std::optional<std::vector<SampleAngles>> plain_rows(py::handle obj) {
     return rows;
 }
 
-// Both operands plain arrays: every sample encoded once, then the entries,
-// row by row (the first non-finite pair raises where the loop would).
+// Matrices this large are filled without the GIL when no entry needs dist's
+// own run; smaller ones take less time than handing the GIL over.
+constexpr double unlocked_fill_entries = 1 << 20;
+
+// Both operands plain arrays (y_rows null: Y is X): every sample encoded
+// once, then the entries, row by row (the first non-finite pair raises where
+// the loop would). `out` is the new matrix, len(x_rows) x len(cols).
 void fill_from_rows(double* out, const std::vector<SampleAngles>& x_rows, const std::vector<SampleAngles>* y_rows) {
     Encoder encode;
     std::vector<Encoded> xs, ys;
@@ -104,16 +110,31 @@ void fill_from_rows(double* out, const std::vector<SampleAngles>& x_rows, const 
     }
     const std::vector<Encoded>& cols = y_rows ? ys : xs;
     const size_t b = cols.size();
-    for (size_t i = 0; i < xs.size(); ++i)
-        for (size_t j = 0; j < b; ++j)
-            out[i * b + j] = (!y_rows && j < i) ? out[j * b + i] : fidelity(xs[i], cols[j]);
+    const auto fill = [&] {
+        for (size_t i = 0; i < xs.size(); ++i)
+            for (size_t j = 0; j < b; ++j)
+                out[i * b + j] = (!y_rows && j < i) ? out[j * b + i] : fidelity(xs[i], cols[j]);
+    };
+    const auto finite = [](const std::vector<Encoded>& v) {
+        return std::all_of(v.begin(), v.end(), [](const Encoded& e) { return e.finite; });
+    };
+    if (static_cast<double>(xs.size()) * static_cast<double>(b) >= unlocked_fill_entries && finite(xs) &&
+        finite(cols)) {
+        // Only the vectors above and the new matrix, which no Python code can
+        // reach yet, are touched.
+        py::gil_scoped_release unlocked;
+        fill();
+    } else {
+        fill();
+    }
 }
 
 // Any other sequences: X[i] and Y[j] are read where the loop first reads them
 // (Y's rows while i is 0), each converted once, and every entry is computed as
 // soon as both of its samples are known.
 void fill_from_sequences(double* out, py::handle X, py::handle Y, Py_ssize_t a, Py_ssize_t b) {
-    const bool same = X.is(Y);
+    // One set of samples when X is Y (and claims one length twice).
+    const bool same = X.is(Y) && a == b;
     Encoder encode;
     std::vector<Encoded> cols;
     cols.reserve(static_cast<size_t>(std::min<Py_ssize_t>(b, 1 << 16)));
@@ -162,12 +183,15 @@ py::object kernel_matrix(py::handle self, py::handle X, py::handle Y, const OwnM
         return matrix;
     }
     double* out = matrix.mutable_data();
-    if (auto x_rows = plain_rows(X)) {
-        if (X.is(Y)) {
+    // The rows read must match the matrix made from len(X) and len(Y) (the
+    // lookups above may have run the caller's code).
+    const auto rows_match = [](const auto& rows, Py_ssize_t n) { return rows.size() == static_cast<size_t>(n); };
+    if (auto x_rows = plain_rows(X); x_rows && rows_match(*x_rows, a)) {
+        if (X.is(Y) && a == b) {
             fill_from_rows(out, *x_rows, nullptr);
             return matrix;
         }
-        if (auto y_rows = plain_rows(Y)) {
+        if (auto y_rows = plain_rows(Y); y_rows && rows_match(*y_rows, b)) {
             fill_from_rows(out, *x_rows, &*y_rows);
             return matrix;
         }
