@@ -55,6 +55,8 @@ class _RunnableExtensionLoader:
         return None
 
     def __getattr__(self, name):
+        if name == "_loader":   # an instance made without __init__ (copy)
+            raise AttributeError(name)
         return getattr(self._loader, name)
 
 
