@@ -11,6 +11,7 @@
 #include "kernel.hpp"
 #include "model.hpp"
 #include "module_imports.hpp"
+#include "py_calls.hpp"
 #include "py_function.hpp"
 #include "run_outcomes.hpp"
 #include "velmora/program.hpp"
@@ -24,11 +25,6 @@ namespace {
 namespace docs = wendix_docs;
 
 constexpr const char* class_name = "Quantum_SVR";
-
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
 
 Parameter required(const char* name) { return Parameter::required(name); }
 

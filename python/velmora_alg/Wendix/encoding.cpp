@@ -8,6 +8,7 @@
 #include "framework_gates.hpp"
 #include "memory_budget.hpp"
 #include "outcome_parsers.hpp"
+#include "py_calls.hpp"
 #include "run_outcomes.hpp"
 #include "velmora/simulator.hpp"
 
@@ -21,17 +22,6 @@ using velmora::Qubit;
 
 constexpr std::int64_t dist_shots = 1000;
 constexpr std::array<Qubit, 2> pair_qubits{0, 1};
-
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
-// seq[i], as the interpreter evaluates it.
-py::object item(py::handle seq, Py_ssize_t i) {
-    const py::object index = checked(PyLong_FromSsize_t(i));
-    return checked(PyObject_GetItem(seq.ptr(), index.ptr()));
-}
 
 // RY(q, angle) / RX(q, angle) as the factory makes them: the qubit converted
 // first, then the angle.

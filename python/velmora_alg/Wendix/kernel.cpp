@@ -9,26 +9,11 @@
 
 #include "encoding.hpp"
 #include "memory_budget.hpp"
+#include "py_calls.hpp"
 
 namespace velmora_alg::wendix {
 
 namespace {
-
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
-py::object item(py::handle seq, Py_ssize_t i) {
-    const py::object index = checked(PyLong_FromSsize_t(i));
-    return checked(PyObject_GetItem(seq.ptr(), index.ptr()));
-}
-
-Py_ssize_t length(py::handle obj) {
-    const Py_ssize_t n = PyObject_Size(obj.ptr());
-    if (n < 0) throw py::error_already_set();
-    return n;
-}
 
 // One encoded sample: its angles (for dist's own run when the state is not
 // finite) and its state.

@@ -5,6 +5,7 @@
 #include "arg_checks.hpp"
 #include "error_text.hpp"
 #include "memory_budget.hpp"
+#include "py_calls.hpp"
 
 namespace velmora_alg::wendix {
 
@@ -17,11 +18,6 @@ constexpr int grid_points = 30;
 // scales or fits it: four float64 copies, and a Python int with its pointer
 // while numpy converts a sequence.
 constexpr double bytes_per_input_value = 4 * sizeof(double) + 40;
-
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
 
 // obj[:, column]
 py::object column_of(py::handle obj, int column) {
