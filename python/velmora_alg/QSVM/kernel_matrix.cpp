@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -96,9 +97,11 @@ double physical_memory_bytes() {
 void check_kernel_fits(Py_ssize_t nx, Py_ssize_t ny) {
     const double bytes = 8.0 * static_cast<double>(nx) * static_cast<double>(ny);
     if (bytes > 0.5 * physical_memory_bytes()) {
-        PyErr_Format(PyExc_MemoryError,
-                     "a kernel matrix of %zd x %zd entries needs %.1f GiB, more than this machine's memory allows", nx,
-                     ny, bytes / static_cast<double>(1ull << 30));
+        char gib[32];
+        std::snprintf(gib, sizeof gib, "%.1f", bytes / static_cast<double>(1ull << 30));
+        PyErr_SetString(PyExc_MemoryError, ("a kernel matrix of " + std::to_string(nx) + " x " + std::to_string(ny) +
+                                            " entries needs " + gib +
+                                            " GiB, more than this machine's memory allows").c_str());
         throw py::error_already_set();
     }
 }
