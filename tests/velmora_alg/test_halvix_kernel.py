@@ -1,6 +1,8 @@
 """QuantumKernel_tessik of velmora_alg.QSVM.halvix: construction and the kernel matrix."""
 import inspect
 import math
+import multiprocessing
+import warnings
 
 import numpy as np
 import pytest
@@ -219,12 +221,30 @@ def test_object_and_mixed_dtypes_give_the_same_matrix_as_floats():
 def test_large_matrix_equals_its_rows_computed_one_by_one():
     # Enough entries for the overlaps to run on several threads; the draws
     # stay in entry order, so row-by-row calls from the same seed agree.
-    x, y = samples(120, seed=1), samples(90, seed=2)
+    x, y = samples(300, seed=1), samples(250, seed=2)
     kernel = QuantumKernel_tessik(n_qbits=2)
     whole = seeded(kernel.evaluate, x, y)
     core.seed(7)
     rows = np.vstack([kernel.evaluate(row, y) for row in x])
     assert np.array_equal(whole, rows)
+
+
+def _evaluate_in_child(x, y):
+    QuantumKernel_tessik(n_qbits=2).evaluate(x, y)
+
+
+def test_a_forked_process_can_evaluate_after_threads_ran():
+    x, y = samples(300, seed=1), samples(250, seed=2)
+    QuantumKernel_tessik(n_qbits=2).evaluate(x, y)   # enough work for several threads
+    child = multiprocessing.get_context("fork").Process(target=_evaluate_in_child, args=(x, y))
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)   # fork() of a process that had threads
+        child.start()
+    child.join(120)
+    if child.is_alive():
+        child.kill()
+        pytest.fail("the forked child hung")
+    assert child.exitcode == 0
 
 
 def test_counts_come_from_the_framework_generator_not_numpy():

@@ -15,13 +15,16 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,8 +51,31 @@ struct Pair {
 // apart (see run_entries): enough to keep threads busy, little memory.
 constexpr std::size_t pass_size = std::size_t{1} << 16;
 
-// Overlap work (entries times amplitudes) from which threads pay off.
-constexpr std::size_t parallel_work = std::size_t{1} << 15;
+// Overlap work (entries times amplitudes) that pays for one more thread.
+constexpr std::size_t parallel_work = std::size_t{1} << 17;
+
+// Threads for a pass of overlap work (entries times amplitudes): one per
+// parallel_work, at most one per core.
+std::size_t thread_count(std::size_t work) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(cores, std::max<std::size_t>(1, work / parallel_work));
+}
+
+// f(begin, end) over [0, count) in `threads` contiguous slices, this thread
+// taking the first. Threads are started per call rather than kept in a pool:
+// a process forked later (multiprocessing's default) inherits no pool that
+// its copy could wait on for ever.
+template <class F>
+void split_over_threads(std::size_t count, std::size_t threads, const F& f) {
+    std::vector<std::jthread> workers;
+    workers.reserve(threads - 1);
+    const std::size_t slice = (count + threads - 1) / threads;
+    for (std::size_t k = 1; k < threads; ++k) {
+        const std::size_t begin = std::min(count, k * slice), end = std::min(count, begin + slice);
+        workers.emplace_back([&f, begin, end] { f(begin, end); });
+    }
+    f(0, std::min(count, slice));
+}
 
 py::object attr(py::handle obj, const char* name) { return checked(PyObject_GetAttrString(obj.ptr(), name)); }
 
@@ -317,19 +343,18 @@ public:
 
         const std::size_t width = 2 * static_cast<std::size_t>(limit ? context_.n() : 0);
         probabilities_.resize(limit);
-        const auto overlaps = [&] {
-            const auto count = static_cast<std::int64_t>(limit);
-#pragma omp parallel for schedule(static) if (limit * width >= parallel_work)
-            for (std::int64_t t = 0; t < count; ++t) {
+        const auto overlaps = [&](std::size_t begin, std::size_t end) {
+            for (std::size_t t = begin; t < end; ++t) {
                 const Pair p = entries[t];
                 probabilities_[t] = squared_overlap(x_states_.state(p.i), y_states_.state(p.j), width);
             }
         };
-        if (limit * width >= parallel_work) {
+        const std::size_t threads = thread_count(limit * width);
+        if (threads > 1) {
             const py::gil_scoped_release release;   // the states and the buffer are this call's own
-            overlaps();
+            split_over_threads(limit, threads, overlaps);
         } else {
-            overlaps();
+            overlaps(0, limit);
         }
 
         counts_.resize(limit);
