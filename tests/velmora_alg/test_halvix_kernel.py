@@ -79,6 +79,17 @@ def test_default_n_qbits_fails_even_without_a_run(x):
         QuantumKernel_tessik().evaluate(x)
 
 
+@pytest.mark.parametrize("n_qbits, error", [(2 ** 63, OverflowError), (2 ** 45, MemoryError), (2.5, TypeError)])
+def test_measurement_basis_fails_as_its_string_repetition_fails(n_qbits, error):
+    # every pair equal: no run; the all-zero key alone fails
+    with pytest.raises(error):
+        QuantumKernel_tessik(n_qbits=n_qbits).evaluate(np.ones((2, 2)))
+
+
+def test_a_long_measurement_basis_is_not_needed_without_runs():
+    assert np.allclose(QuantumKernel_tessik(n_qbits=2 ** 30).evaluate(np.ones((2, 2))), 1.0)
+
+
 def test_one_dimensional_sample_is_one_row_without_a_run():
     # 5 features but 9 qubits: a run would fail; the diagonal takes none
     out = QuantumKernel_tessik(n_qbits=9).evaluate([0.1, 0.2, 0.3, 0.4, 0.5])

@@ -233,7 +233,14 @@ public:
         if (PyLong_Check(n_qbits.ptr()) || py::isinstance(n_qbits, np_integer)) {
             const py::object count = checked(PyNumber_Index(n_qbits.ptr()));
             if (compare(count, py::int_(1 << 20), Py_GT)) {
-                (void)as_size(count);   // OverflowError where the repetition raises it
+                // OverflowError where the repetition raises it, MemoryError
+                // where its string could not be held; no run ever reads a key
+                // this long (a state of that many qubits is refused).
+                const Py_ssize_t length = as_size(count);
+                if (static_cast<double>(length) > physical_memory_bytes()) {
+                    PyErr_NoMemory();
+                    throw py::error_already_set();
+                }
                 kind_ = Kind::other_length;
                 return;
             }
