@@ -323,3 +323,15 @@ def test_kernel_too_large_for_memory_is_refused_before_it_is_made():
     huge = np.broadcast_to(np.zeros(2), (10 ** 6, 2))
     with pytest.raises(MemoryError, match="kernel matrix"):
         QuantumKernel_tessik(n_qbits=2).evaluate(huge, huge[:-1])
+
+
+def test_help_examples_run_as_shown():
+    import doctest
+
+    namespace = dict(vars(halvix))
+    for obj in (QuantumKernel_tessik, QuantumKernel_tessik.__init__, QuantumKernel_tessik.evaluate,
+                halvix._build_circuit, halvix._run_circuit):
+        test = doctest.DocTestParser().get_doctest(obj.__doc__, namespace, obj.__qualname__, None, 0)
+        runner = doctest.DocTestRunner()
+        runner.run(test, out=lambda text: None)
+        assert runner.summarize(verbose=False).failed == 0, obj.__qualname__

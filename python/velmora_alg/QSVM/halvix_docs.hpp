@@ -104,23 +104,27 @@ evaluate(x_vec, y_vec=None):
 n_qbits must be given: an integer of at least 2, and at most the number of
 features of a sample.
 
-Example: a two-feature classification.
+Example: a two-feature classification, two clusters whose encoded states are
+nearly orthogonal.
     >>> import numpy as np
     >>> from sklearn.svm import SVC
     >>> from velmora_alg.QSVM import QuantumKernel_tessik
     >>> rng = np.random.default_rng(0)
-    >>> train = np.vstack([rng.normal(0.5, 0.1, (10, 2)), rng.normal(2.0, 0.1, (10, 2))])
-    >>> train_labels = np.array([0] * 10 + [1] * 10)
-    >>> test = np.vstack([rng.normal(0.5, 0.1, (4, 2)), rng.normal(2.0, 0.1, (4, 2))])
-    >>> test_labels = np.array([0] * 4 + [1] * 4)
+    >>> centres = [(0.9, 1.7), (2.3, 1.5)]
+    >>> train = np.vstack([rng.normal(c, 0.1, (10, 2)) for c in centres])
+    >>> train_labels = np.repeat([0, 1], 10)
+    >>> test = np.vstack([rng.normal(c, 0.1, (4, 2)) for c in centres])
+    >>> test_labels = np.repeat([0, 1], 4)
     >>> kernel = QuantumKernel_tessik(n_qbits=2)
     >>> svc = SVC(kernel=kernel.evaluate).fit(train, train_labels)
     >>> svc.score(test, test_labels)
     1.0
-    >>> train_matrix = kernel.evaluate(x_vec=train)              # (20, 20)
-    >>> test_matrix = kernel.evaluate(x_vec=test, y_vec=train)   # (8, 20)
-    >>> print(train_matrix.shape, test_matrix.shape)
-    (20, 20) (8, 20)
+    >>> train_matrix = kernel.evaluate(x_vec=train)              # training kernel
+    >>> test_matrix = kernel.evaluate(x_vec=test, y_vec=train)   # testing kernel
+    >>> train_matrix.shape, test_matrix.shape
+    ((20, 20), (8, 20))
+    >>> bool(test_matrix[:4, :10].mean() > 0.5), bool(test_matrix[:4, 10:].mean() < 0.3)
+    (True, True)
     >>> SVC(kernel="precomputed").fit(train_matrix, train_labels).score(test_matrix, test_labels)
     1.0
 )doc";
