@@ -1,0 +1,5 @@
+"""Quantum kernel for support vector classification.
+
+See velmora_alg.QSVM.halvix for the class and its help text.
+"""
+from .halvix import QuantumKernel_tessik

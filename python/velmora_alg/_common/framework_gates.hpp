@@ -22,6 +22,12 @@ namespace py = pybind11;
 velmora::Gate framework_gate(velmora::GateKind kind, std::initializer_list<py::handle> qubits,
                              std::initializer_list<double> angles = {});
 
+// The same with the angles still the caller's Python objects, converted as
+// the factory converts them: after the qubits (TypeError for an angle that is
+// not a real number, whatever converting it raises otherwise).
+velmora::Gate framework_gate(velmora::GateKind kind, std::initializer_list<py::handle> qubits,
+                             std::initializer_list<py::handle> angles);
+
 // The qubits of g.control(q): a single index, or a list, tuple or other
 // sequence of indices, converted as the framework converts them.
 std::vector<velmora::Qubit> framework_controls(py::handle q);
