@@ -34,8 +34,11 @@ public:
         if (is_quick(program, shots)) {
             result = simulator_.run(program, shots);
         } else {
+            // The run reads its own copy: without the GIL another thread may
+            // append to (or re-initialise) the Python-owned program meanwhile.
+            const Program copy = program;
             py::gil_scoped_release release;
-            result = simulator_.run(program, shots);
+            result = simulator_.run(copy, shots);
         }
         last_ = std::make_shared<const RunResult>(std::move(result));
     }
@@ -72,10 +75,21 @@ py::dict counts(const RunResult& r) {
 std::optional<std::uint64_t> to_seed(py::handle seed) {
     if (seed.is_none()) return std::nullopt;
     if (PyFloat_Check(seed.ptr()) || !PyIndex_Check(seed.ptr()))
-        throw py::type_error("seed must be an integer or None");
+        throw py::type_error("seed must be an integer or None, not " + type_name(seed));
+    // numpy arrays have __index__ too, and a caller's __index__ may raise: the
+    // conversion's failure becomes the TypeError, with the cause chained.
+    const py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr()));
+    if (!value) {
+        py::raise_from(PyExc_TypeError, ("seed must be an integer or None, not " + type_name(seed)).c_str());
+        throw py::error_already_set();
+    }
+    // Any integer, negative or huge, seeds by its low 64 bits.
     const py::int_ mask(~std::uint64_t{0});
-    const py::object wrapped = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr())).attr("__and__")(mask);
-    return wrapped.cast<std::uint64_t>();
+    const py::object low = py::reinterpret_steal<py::object>(PyNumber_And(value.ptr(), mask.ptr()));
+    if (!low) throw py::error_already_set();
+    const unsigned long long bits = PyLong_AsUnsignedLongLong(low.ptr());
+    if (bits == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw py::error_already_set();
+    return static_cast<std::uint64_t>(bits);
 }
 
 }  // namespace
