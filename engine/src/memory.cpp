@@ -46,6 +46,9 @@ std::string format_bytes(double bytes) {
 }
 
 void check_fits(double bytes, std::string_view what) {
+    // Small requests fit anywhere; they skip the limit's system call.
+    constexpr double always_fits = double(1 << 26);
+    if (bytes <= always_fits) return;
     if (!(bytes <= memory_budget_bytes()))
         throw std::length_error(std::string(what) + " needs " + format_bytes(bytes) +
                                 ", more than this machine's memory allows");

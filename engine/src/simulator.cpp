@@ -92,9 +92,24 @@ std::map<std::string, std::uint64_t> RunResult::counts() const {
     return out;
 }
 
+Simulator::Simulator(const Simulator& other) {
+    const std::lock_guard lock(other.own_random_mutex_);
+    own_random_ = other.own_random_;
+}
+
+Simulator& Simulator::operator=(const Simulator& other) {
+    if (this == &other) return *this;
+    const std::scoped_lock lock(own_random_mutex_, other.own_random_mutex_);
+    own_random_ = other.own_random_;
+    return *this;
+}
+
 std::vector<std::pair<Index, std::uint64_t>> Simulator::draw_shots(std::span<const double> probs,
                                                                    std::uint64_t shots) {
-    if (own_random_) return sample_histogram(probs, shots, *own_random_);
+    if (own_random_) {
+        const std::lock_guard lock(own_random_mutex_);
+        return sample_histogram(probs, shots, *own_random_);
+    }
     const std::lock_guard lock(global_random_mutex());
     return sample_histogram(probs, shots, global_random());
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@ class Simulator {
 public:
     Simulator() = default;                                   // draws from the global generator
     explicit Simulator(std::uint64_t seed) : own_random_(Random(seed)) {}
+    Simulator(const Simulator& other);
+    Simulator& operator=(const Simulator& other);
 
     // Simulates the program; `shots` is used only when it measures (then it
     // must be positive). Throws std::invalid_argument for bad arguments and
@@ -57,6 +60,10 @@ public:
 private:
     std::vector<std::pair<Index, std::uint64_t>> draw_shots(std::span<const double> probs, std::uint64_t shots);
     std::optional<Random> own_random_;
+    // Runs of one simulator may come from several threads at once (they run
+    // without the GIL): its own generator is drawn from under this lock, so
+    // that a seeded simulator's draws stay a reproducible sequence.
+    mutable std::mutex own_random_mutex_;
 };
 
 }  // namespace velmora

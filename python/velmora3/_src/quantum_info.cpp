@@ -28,15 +28,20 @@ Example:
         .def(
             "evolve",
             [](const StateVector& s, const velmora::Circuit& c) {
+                // The circuit is copied while the GIL is held: another thread may
+                // append to it during the run. The state itself never changes.
+                const velmora::Circuit circuit = c;
+                velmora::check_state_copies_fit(s.n_qubits(), 3);
                 py::gil_scoped_release release;
                 StateVector out = s;
-                out.apply(c);
+                out.apply(circuit);
                 return out;
             },
             py::arg("circuit"), "evolve(circuit) -> StateVector: the state after the circuit; this one is unchanged.")
         .def(
             "ndarray",
             [](const StateVector& s) {
+                velmora::check_state_copies_fit(s.n_qubits(), 3);
                 const auto amps = s.amplitudes();
                 py::array_t<std::complex<double>> out(static_cast<py::ssize_t>(amps.size()));
                 std::copy(amps.begin(), amps.end(), out.mutable_data());
