@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "velmora/pauli.hpp"
 
 namespace py = pybind11;
@@ -346,6 +347,7 @@ PYBIND11_MODULE(hamiltonian, m) {
             "__repr__", [](const PauliOperator& a) { return "PauliOperator(" + dict_text(a) + ")"; },
             "repr(op): PauliOperator({...}), the terms in canonical order; real coefficients as floats.");
     bind_arithmetic(cls);
+    velmora::bind::refuse_uninitialised<PauliOperator>("PauliOperator");
     // numpy scalars and arrays then defer to our reflected operators instead
     // of treating the operator as an object array element.
     cls.attr("__array_ufunc__") = py::none();

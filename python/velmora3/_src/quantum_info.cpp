@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "velmora/state_vector.hpp"
 
 namespace py = pybind11;
@@ -49,4 +50,5 @@ Example:
             },
             "ndarray() -> numpy.ndarray: the amplitudes as complex128, qubit 0 least significant.")
         .def("__len__", [](const StateVector& s) { return s.size(); });
+    velmora::bind::refuse_uninitialised<StateVector>("StateVector");
 }

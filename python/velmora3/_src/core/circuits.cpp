@@ -5,6 +5,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "raw_call.hpp"
 #include "velmora/draw.hpp"
 #include "velmora/program.hpp"
@@ -186,6 +187,10 @@ per gate ('*' a control, 'x' a swap end, 'M<c>' a measurement into bit c).
 Example:
     >>> print(draw_qprog(QCircuit() << H(0) << CNOT(0, 1)))
 )doc");
+
+    refuse_uninitialised<Circuit>("QCircuit");
+    refuse_uninitialised<MeasureOp>("QMeasure");
+    refuse_uninitialised<Program>("QProg");
 
     types = {bound_type<Gate>(), bound_type<Circuit>(), bound_type<MeasureOp>(), bound_type<Program>()};
     set_lshift_slot(types.circuit, &lshift_slot<Circuit>);

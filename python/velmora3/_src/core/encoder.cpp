@@ -4,6 +4,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "velmora/encode.hpp"
 
 namespace velmora::bind {
@@ -43,6 +44,7 @@ Example:
         .def(
             "get_circuit", [](const Encoder& e) { return e.circuit; },
             "get_circuit() -> QCircuit: the circuit of the last amplitude_encode (empty before).");
+    refuse_uninitialised<Encoder>("Encode");
 }
 
 }  // namespace velmora::bind

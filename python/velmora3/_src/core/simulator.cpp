@@ -6,6 +6,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "velmora/simulator.hpp"
 
 namespace velmora::bind {
@@ -132,6 +133,9 @@ Example:
         .def("run", &QuantumMachine::run, py::arg("prog"), py::arg("shots") = 1,
              "run(prog, shots=1) -> None\n\nSimulates prog. A program with measurements needs shots >= 1.")
         .def("result", &QuantumMachine::result, "result() -> QResult: the outcome of the last run.");
+
+    refuse_uninitialised<RunResult>("QResult");
+    refuse_uninitialised<QuantumMachine>("CPUQVM");
 
     m.def(
         "seed",
