@@ -116,6 +116,9 @@ std::vector<std::pair<Index, std::uint64_t>> Simulator::draw_shots(std::span<con
 
 RunResult Simulator::run(const Program& program, std::int64_t shots) {
     if (shots < 0) throw std::invalid_argument("shots must not be negative");
+    if (shots > max_shots)
+        throw std::invalid_argument("shots must be at most 2**53 (" + std::to_string(max_shots) + "), got " +
+                                    std::to_string(shots));
     const bool measured = !program.measurements().empty();
     if (measured && shots == 0) throw std::invalid_argument("a program with measurements needs at least one shot");
     const Qubit width = program.width();

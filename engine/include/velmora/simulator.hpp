@@ -45,6 +45,11 @@ private:
     std::vector<Measurement> measurements_;
 };
 
+// The most shots one run draws: 2^53, the largest count a double holds
+// exactly. Beyond it the binomial draws lose their precision and stop
+// terminating in reasonable time, and frequencies could not be told apart.
+inline constexpr std::int64_t max_shots = std::int64_t{1} << 53;
+
 class Simulator {
 public:
     Simulator() = default;                                   // draws from the global generator
@@ -53,7 +58,7 @@ public:
     Simulator& operator=(const Simulator& other);
 
     // Simulates the program; `shots` is used only when it measures (then it
-    // must be positive). Throws std::invalid_argument for bad arguments and
+    // must be positive). More than max_shots shots are refused (std::invalid_argument). Throws std::invalid_argument for bad arguments and
     // std::length_error for a state too large for memory.
     RunResult run(const Program& program, std::int64_t shots);
 

@@ -25,12 +25,30 @@ bool is_quick(const Program& program, std::int64_t shots) {
     return program.width() <= 10 && program.circuit().size() <= 1000 && shots <= 10000;
 }
 
+// The shot count: any integer (int, numpy integers), 0 .. 2**53.
+std::int64_t to_shots(py::handle obj) {
+    if (PyFloat_Check(obj.ptr()) || !PyIndex_Check(obj.ptr()) || PySequence_Check(obj.ptr()))
+        throw py::type_error("shots must be an integer, not " + type_name(obj));
+    const py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(obj.ptr()));
+    if (!value) throw py::error_already_set();
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (overflow < 0 || (overflow == 0 && v < 0))
+        throw py::value_error("shots must not be negative, got " + std::string(py::str(value)));
+    if (overflow > 0 || v > max_shots)
+        throw py::value_error("shots must be at most 2**53 (" + std::to_string(max_shots) + "), got " +
+                              std::string(py::str(value)));
+    return v;
+}
+
 // A CPUQVM keeps the result of its last run.
 class QuantumMachine {
 public:
     explicit QuantumMachine(std::optional<std::uint64_t> seed) : simulator_(seed ? Simulator(*seed) : Simulator()) {}
 
-    void run(const Program& program, std::int64_t shots) {
+    void run(const Program& program, py::handle shots_obj) {
+        const std::int64_t shots = to_shots(shots_obj);
         RunResult result;
         if (is_quick(program, shots)) {
             result = simulator_.run(program, shots);
@@ -131,7 +149,10 @@ Example:
 )doc")
         .def(py::init([](py::handle seed) { return QuantumMachine(to_seed(seed)); }), py::arg("seed") = py::none())
         .def("run", &QuantumMachine::run, py::arg("prog"), py::arg("shots") = 1,
-             "run(prog, shots=1) -> None\n\nSimulates prog. A program with measurements needs shots >= 1.")
+             "run(prog, shots=1) -> None\n\nSimulates prog. A program with measurements needs shots >= 1.\n"
+             "Raises TypeError for shots that is not an integer, ValueError for a negative count or one above "
+             "2**53, or for a state too large for memory.\n\nExample:\n"
+             "    >>> CPUQVM(seed=1).run(QProg(1) << H(0) << measure(0, 0), 1000)")
         .def("result", &QuantumMachine::result, "result() -> QResult: the outcome of the last run.");
 
     refuse_uninitialised<RunResult>("QResult");
