@@ -5,6 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 
 namespace velmora {
 
@@ -130,11 +131,27 @@ Gate Gate::dagger() const {
 Gate Gate::controlled(std::span<const Qubit> extra) const {
     Gate out = *this;
     out.controls_.reserve(controls_.size() + extra.size());
+    auto refuse = [this](Qubit c) {
+        throw std::invalid_argument("control qubit " + std::to_string(c) + " is already used by the " +
+                                    std::string(name()) + " gate");
+    };
+    // A few controls: compare directly, without allocating. Many: a hash set
+    // of the qubits in use, so that long control lists take linear time.
+    constexpr size_t direct_limit = 16;
+    if (controls_.size() + extra.size() <= direct_limit) {
+        for (Qubit c : extra) {
+            check_qubit_index(c);
+            if (out.touches(c)) refuse(c);
+            out.controls_.push_back(c);
+        }
+        return out;
+    }
+    std::unordered_set<Qubit> used(qubits().begin(), qubits().end());
+    used.reserve(controls_.size() + extra.size() + 3);
+    used.insert(controls_.begin(), controls_.end());
     for (Qubit c : extra) {
         check_qubit_index(c);
-        if (out.touches(c))
-            throw std::invalid_argument("control qubit " + std::to_string(c) + " is already used by the " +
-                                        std::string(name()) + " gate");
+        if (!used.insert(c).second) refuse(c);
         out.controls_.push_back(c);
     }
     return out;

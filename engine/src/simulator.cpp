@@ -1,5 +1,6 @@
 #include "velmora/simulator.hpp"
 
+#include "velmora/memory.hpp"
 #include "velmora/sampling.hpp"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ Index gather_bits(Index state, std::span<const Qubit> qubits) {
 
 std::vector<double> RunResult::prob_list(std::span<const Qubit> qubits) const {
     check_query(qubits);
+    check_fits(std::ldexp(static_cast<double>(sizeof(double)), static_cast<int>(qubits.size())),
+               "the outcome probabilities of " + std::to_string(qubits.size()) + " qubits");
     if (!sampled_) return marginal(probs_, qubits);
     std::vector<double> out(size_t{1} << qubits.size(), 0.0);
     const double scale = 1.0 / static_cast<double>(shots_);

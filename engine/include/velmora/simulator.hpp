@@ -25,6 +25,8 @@ public:
                              std::uint64_t shots, std::vector<Measurement> measurements);
 
     bool is_sampled() const { return sampled_; }
+    // Number of distinct basis states the shots drew (0 for an exact result).
+    size_t distinct_states() const { return histogram_.size(); }
     Qubit width() const { return width_; }
 
     // Probability of each value of `qubits` (first listed qubit = bit 0), 2^k entries.

@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "convert.hpp"
 #include "uninitialised.hpp"
+#include "velmora/memory.hpp"
 #include "velmora/pauli.hpp"
 
 namespace py = pybind11;
@@ -110,6 +112,8 @@ auto run_on(const PauliOperator& op, velmora::Index cost, Work work) {
 py::array_t<std::complex<double>> to_matrix(const PauliOperator& op, py::handle n_obj) {
     const velmora::Qubit n = n_obj.is_none() ? op.n_qubits() : velmora::bind::to_qubit(n_obj, "number of qubits");
     velmora::check_matrix_width(n, op.n_qubits());   // before allocating
+    velmora::check_fits(std::ldexp(static_cast<double>(sizeof(Complex)), 2 * static_cast<int>(n)),
+                        "a " + std::to_string(n) + "-qubit operator matrix");
     const py::ssize_t dim = py::ssize_t{1} << n;
     py::array_t<std::complex<double>> out({dim, dim});
     const std::span<Complex> entries{out.mutable_data(), static_cast<size_t>(dim * dim)};

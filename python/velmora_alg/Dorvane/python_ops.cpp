@@ -1,5 +1,10 @@
 #include "python_ops.hpp"
 
+#include <string>
+
+#include "velmora/gate.hpp"
+#include "velmora/memory.hpp"
+
 namespace velmora_alg::dorvane {
 
 py::object checked(PyObject* result) {
@@ -52,6 +57,12 @@ bool compare(py::handle a, py::handle b, int op) {
 }
 
 py::object register_max(size_t n) {
+    // Asked only by comparisons about to build a circuit of a few dozen gates
+    // per register qubit (the carry chains, forward and back): a register
+    // too long for that circuit is refused here, before 2**n is built (it
+    // alone takes n / 8 bytes).
+    velmora::check_fits(static_cast<double>(n) * 32.0 * sizeof(velmora::Gate),
+                        "a comparison over a register of " + std::to_string(n) + " qubits");
     const py::object one = checked(PyLong_FromLong(1));
     const py::object shift = checked(PyLong_FromSize_t(n));
     const py::object power = checked(PyNumber_Lshift(one.ptr(), shift.ptr()));

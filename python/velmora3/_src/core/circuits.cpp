@@ -8,6 +8,7 @@
 #include "uninitialised.hpp"
 #include "raw_call.hpp"
 #include "velmora/draw.hpp"
+#include "velmora/memory.hpp"
 #include "velmora/program.hpp"
 
 namespace velmora::bind {
@@ -162,8 +163,15 @@ Example:
         .def(
             "qubits",
             [](const Program& p) {
-                py::list out;
-                for (Qubit q = 0; q < p.declared_qubits().value_or(0); ++q) out.append(py::int_(q));
+                const Qubit n = p.declared_qubits().value_or(0);
+                // A list slot and an int object per qubit, refused before the list grows.
+                check_fits(static_cast<double>(n) * 48.0, "a list of " + std::to_string(n) + " qubit indices");
+                py::list out(n);
+                for (Qubit q = 0; q < n; ++q) {
+                    PyObject* index = PyLong_FromUnsignedLong(q);
+                    if (!index) throw py::error_already_set();
+                    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(q), index);
+                }
                 return out;
             },
             "qubits() -> list[int]: a new list [0, ..., n-1] of the program's qubits.")

@@ -1,12 +1,15 @@
 // CPUQVM, its results and the engine's random seed.
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
 #include "bindings.hpp"
 #include "convert.hpp"
 #include "uninitialised.hpp"
+#include "velmora/memory.hpp"
 #include "velmora/simulator.hpp"
 
 namespace velmora::bind {
@@ -72,8 +75,22 @@ private:
     std::shared_ptr<const RunResult> last_;
 };
 
+// The Python objects an outcome table holds: per entry a key string of k
+// characters, a float and the dict's own slots, about 150 + k bytes.
+void check_table_fits(double entries, size_t k, const char* what) {
+    check_fits(entries * (150.0 + static_cast<double>(k)), std::string(what) + " of " + std::to_string(k) +
+                                                               " qubits (" + std::to_string(static_cast<long long>(entries)) +
+                                                               " outcomes)");
+}
+
 py::dict prob_dict(const RunResult& r, py::handle qubits) {
     const auto q = to_qubits(qubits);
+    if (q.size() <= 62) {
+        // Every outcome when exact; at most one per distinct drawn state when sampled.
+        const double outcomes = std::ldexp(1.0, static_cast<int>(q.size()));
+        check_table_fits(r.is_sampled() ? std::min(outcomes, static_cast<double>(r.distinct_states())) : outcomes,
+                         q.size(), "an outcome dictionary");
+    }
     py::dict out;
     std::string key(q.size(), '0');
     for (const auto& [value, p] : r.prob_entries(q)) {
@@ -83,7 +100,14 @@ py::dict prob_dict(const RunResult& r, py::handle qubits) {
     return out;
 }
 
-std::vector<double> prob_list(const RunResult& r, py::handle qubits) { return r.prob_list(to_qubits(qubits)); }
+std::vector<double> prob_list(const RunResult& r, py::handle qubits) {
+    const auto q = to_qubits(qubits);
+    // A double in the engine's list, then a float object and a slot in Python's.
+    if (q.size() <= 62)
+        check_fits(std::ldexp(48.0, static_cast<int>(q.size())),
+                   "an outcome list of " + std::to_string(q.size()) + " qubits");
+    return r.prob_list(q);
+}
 
 py::dict counts(const RunResult& r) {
     py::dict out;
