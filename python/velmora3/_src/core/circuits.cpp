@@ -42,7 +42,7 @@ void append_to(Program& program, py::handle item) {
     else if (const Circuit* c = bound_object<Circuit>(item.ptr(), types.circuit))
         program.append(*c);
     else if (const MeasureOp* op = bound_object<MeasureOp>(item.ptr(), types.measure))
-        for (const Measurement& m : op->pairs) program.append(m);
+        program.append(std::span<const Measurement>(op->pairs));
     else if (const Program* p = bound_object<Program>(item.ptr(), types.program))
         program.append(*p);
     else
