@@ -139,7 +139,10 @@ Example:
     m.def("measure", &make_measure, py::arg("qubit"), py::arg("cbit"), R"doc(measure(q, c) or measure(q_list, c_list) -> QMeasure
 
 Measures qubit q into classical bit c, or q_list[i] into c_list[i].
-Raises ValueError for lists of different lengths or negative indices.
+q and c are integers or sequences of them (list, tuple, range, numpy
+integer array, ...). Raises TypeError for indices that are not integers,
+ValueError for lists of different lengths, negative or too large indices.
+Appending the result to a QProg checks every pair before appending any.
 
 Example:
     >>> prog = QProg(2) << H(0) << measure([0, 1], [0, 1])
@@ -174,7 +177,9 @@ Example:
                 }
                 return out;
             },
-            "qubits() -> list[int]: a new list [0, ..., n-1] of the program's qubits.")
+            "qubits() -> list[int]: a new list [0, ..., n-1] of the program's qubits.\n\n"
+            "Raises ValueError when the list would not fit in memory (the size is named).\n\n"
+            "Example:\n    >>> QProg(3).qubits()\n    [0, 1, 2]")
         .def(
             "gates", [](const Program& p) { return p.circuit().gates(); }, "gates() -> list[QGate]: the program's gates.")
         .def(
@@ -191,6 +196,8 @@ Example:
 
 A text drawing of a QProg, QCircuit or QGate: one line per qubit, one column
 per gate ('*' a control, 'x' a swap end, 'M<c>' a measurement into bit c).
+Raises TypeError for anything else, ValueError for a drawing too large for
+memory (one row per qubit up to the highest index; the size is named).
 
 Example:
     >>> print(draw_qprog(QCircuit() << H(0) << CNOT(0, 1)))

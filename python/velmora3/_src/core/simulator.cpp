@@ -146,11 +146,29 @@ significant first (the first listed qubit is the last character), in ascending
 key order. Without measurements every outcome is listed, zeros included, with
 exact probabilities; with measurements, the frequencies of the outcomes that
 occurred over the shots.
+
+Parameters: qubits, a qubit index or a sequence of them (list, tuple, range,
+numpy integer array, ...).
+Raises TypeError for indices that are not integers, ValueError for a qubit
+outside the program, one listed twice, or a table too large for memory (the
+size is named).
+
+Example:
+    >>> qvm = CPUQVM(); qvm.run(QProg(2) << H(0), 1)
+    >>> qvm.result().get_prob_dict([0, 1])
 )doc")
         .def("get_prob_list", &prob_list, py::arg("qubits"), R"doc(get_prob_list(qubits) -> list[float]
 
 The 2^k outcome probabilities of the k listed qubits, indexed by the outcome's
 value with the first listed qubit as bit 0.
+
+Raises TypeError for indices that are not integers, ValueError for a qubit
+outside the program, one listed twice, or a list too large for memory.
+
+Example:
+    >>> qvm = CPUQVM(); qvm.run(QProg(2) << H(0), 1)
+    >>> qvm.result().get_prob_list([0])
+    [0.4999999999999999, 0.4999999999999999]
 )doc")
         .def("get_counts", &counts, R"doc(get_counts() -> dict[str, int]
 
