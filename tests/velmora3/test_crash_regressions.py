@@ -101,6 +101,7 @@ CASES = [
     # Sizes refused before allocation.
     ("comparator-register-huge", "int_comparator(5, range(10**10), [0])", "ValueError", False),
     ("qft-huge", "QFT(list(range(10**6)))", "ValueError", False),
+    ("qubit-comparator-huge", "qubit_comparator(range(10**10), range(10**10), range(10**10))", "ValueError", False),
     ("controls-linear", "H(0).control(list(range(1, 3 * 10**5)))", None, False),
     ("program-qubits-huge", "QProg(2**30 - 1).qubits()", "ValueError", True),
     ("draw-huge", "draw_qprog(H(2**28))", "ValueError", True),
