@@ -1,5 +1,7 @@
 #include "velmora/gate.hpp"
 
+#include "velmora/memory.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -146,6 +148,9 @@ Gate Gate::controlled(std::span<const Qubit> extra) const {
         }
         return out;
     }
+    // The set's nodes and buckets take about 64 bytes a control.
+    check_fits(static_cast<double>(controls_.size() + extra.size()) * (64.0 + sizeof(Qubit)),
+               "a gate with " + std::to_string(controls_.size() + extra.size()) + " controls");
     std::unordered_set<Qubit> used(qubits().begin(), qubits().end());
     used.reserve(controls_.size() + extra.size() + 3);
     used.insert(controls_.begin(), controls_.end());

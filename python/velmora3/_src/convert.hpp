@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "velmora/memory.hpp"
 #include "velmora/types.hpp"
 
 namespace velmora::bind {
@@ -62,6 +63,7 @@ inline std::vector<Qubit> to_qubits(py::handle obj, const char* what = "qubit in
     if (static_cast<size_t>(n) > size_t{max_qubit_index} + 1)
         throw py::value_error("a list of " + std::to_string(n) + " items (" + what + ") is longer than any valid one (at most " +
                               std::to_string(size_t{max_qubit_index} + 1) + ")");
+    check_fits(static_cast<double>(n) * sizeof(Qubit), "a list of " + std::to_string(n) + " indices");
     // A lying __len__ must not reserve memory the items never fill.
     out.reserve(std::min<size_t>(static_cast<size_t>(n), 4096));
     for (Py_ssize_t k = 0; k < n; ++k) {
