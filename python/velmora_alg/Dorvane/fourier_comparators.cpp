@@ -97,15 +97,6 @@ Code mirrored(Code code) {
     }
 }
 
-const char* code_text(Code code) {
-    switch (code) {
-        case Code::g: return "g";
-        case Code::s: return "s";
-        case Code::geq: return "geq";
-        default: return "seq";
-    }
-}
-
 bool is_order(Code code) { return is_one_of(code, {Code::geq, Code::g, Code::seq, Code::s}); }
 
 }  // namespace
