@@ -1,5 +1,10 @@
 #include "python_ops.hpp"
 
+#include <string>
+
+#include "velmora/gate.hpp"
+#include "velmora/memory.hpp"
+
 namespace velmora_alg {
 
 py::object checked(PyObject* result) {
@@ -51,7 +56,16 @@ bool compare(py::handle a, py::handle b, int op) {
     return truth(checked(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
 }
 
+void check_chain_fits(size_t n) {
+    velmora::check_fits(static_cast<double>(n) * 32.0 * sizeof(velmora::Gate),
+                        "a comparison over a register of " + std::to_string(n) + " qubits");
+}
+
 py::object register_max(size_t n) {
+    // Asked only by comparisons about to build a chain over the register: a
+    // register too long for it is refused here, before 2**n is built (it
+    // alone takes n / 8 bytes).
+    check_chain_fits(n);
     const py::object one = checked(PyLong_FromLong(1));
     const py::object shift = checked(PyLong_FromSize_t(n));
     const py::object power = checked(PyNumber_Lshift(one.ptr(), shift.ptr()));

@@ -37,7 +37,12 @@ bool truth(py::handle obj);
 // statement reads it.
 bool compare(py::handle a, py::handle b, int op);
 
-// 2**n - 1 as an exact Python int.
+// Refuses (ValueError naming the size) a register of n qubits whose chain
+// of comparison steps, a few dozen gates per qubit forward and back, would
+// not fit in memory.
+void check_chain_fits(size_t n);
+
+// 2**n - 1 as an exact Python int, after check_chain_fits(n).
 py::object register_max(size_t n);
 
 // `value != value`: true for NaN (float, numpy), false for ordinary numbers.
