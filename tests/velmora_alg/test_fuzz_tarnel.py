@@ -6,7 +6,7 @@ import types
 
 import numpy as np
 import pytest
-from hypothesis import assume, given
+from hypothesis import given
 from hypothesis import strategies as st
 
 from fuzz_support import FUZZ_SETTINGS, adversarial_values, argument_lists, survives
@@ -23,29 +23,6 @@ from velmora_alg.Tarnel.Tarnel import (
     _transition_reverse_cir,
     tarnel,
 )
-
-
-# The framework's conversion of a qubit list (velmora3 to_qubits, behind
-# measure() and control()) reads the items of a sequence that makes them on
-# access (a range, a numpy array) through handles that outlive them: a
-# use-after-free inside velmora3 until it is fixed there. Such lists are kept
-# out of the places that reach it: the arguments of _measure_cir, and the
-# items of the builders' qubit lists (the controls).
-def makes_items(value):
-    return isinstance(value, (range, np.ndarray)) and not (isinstance(value, np.ndarray) and value.ndim == 0)
-
-
-def reaches_framework_list_fault(fn, args):
-    if fn is _measure_cir:
-        return any(makes_items(a) for a in args[1:])
-    if fn in (_phase_estimation_cir, _phase_estimation_reverse_cir, _transition_cir, _transition_reverse_cir,
-              _cnot_cir):
-        q_list = args[0]
-        if isinstance(q_list, np.ndarray):
-            return q_list.ndim > 1
-        if isinstance(q_list, (list, tuple)):
-            return any(makes_items(item) for item in q_list)
-    return False
 
 
 CALLABLES = [
@@ -79,14 +56,12 @@ def samples(draw):
 def test_fuzz_every_callable_with_adversarial_arguments(data):
     for fn, arity in CALLABLES:
         args = data.draw(argument_lists(arity))
-        if not reaches_framework_list_fault(fn, args):
-            survives(fn, *args)
+        survives(fn, *args)
 
 
 @FUZZ_SETTINGS
 @given(q_list=qubit_lists, m=eigenvalues, tao=adversarial_values(), n=feature_counts)
 def test_fuzz_phase_estimation(q_list, m, tao, n):
-    assume(not reaches_framework_list_fault(_phase_estimation_cir, [q_list]))
     for builder in (_phase_estimation_cir, _phase_estimation_reverse_cir):
         survives(builder, q_list, m, tao, n)
         survives(builder, q_list, m, tao)
@@ -96,7 +71,6 @@ def test_fuzz_phase_estimation(q_list, m, tao, n):
 @FUZZ_SETTINGS
 @given(q_list=qubit_lists, n=feature_counts)
 def test_fuzz_transitions_and_flag(q_list, n):
-    assume(not reaches_framework_list_fault(_transition_cir, [q_list]))
     for builder in (_transition_cir, _transition_reverse_cir):
         survives(builder, q_list, n)
         survives(builder, q_list=q_list)
@@ -108,7 +82,6 @@ def test_fuzz_transitions_and_flag(q_list, n):
        c_list=st.one_of(st.lists(small_qubits, max_size=4), adversarial_values()),
        prog=adversarial_values())
 def test_fuzz_measurement_program(prog, q_list, c_list):
-    assume(not reaches_framework_list_fault(_measure_cir, [prog, q_list, c_list]))
     survives(_measure_cir, prog, q_list, c_list)
 
 
