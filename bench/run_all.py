@@ -27,15 +27,17 @@ ROOT = HERE.parent
 
 # (section title, script, full-run arguments, quick-run arguments, what it compares)
 BENCHMARKS = [
-    ("Engine: large circuits and tiny programs", "bench_engine.py", ["--rounds", "2"], ["--quick", "--sizes", "16"],
+    ("Engine: large circuits and tiny programs", "bench_engine.py", [], ["--quick", "--sizes", "16"],
      "velmora3 against qulacs (plain, optimize_light, optimize(c, 2); a reused state) and "
      "qiskit-aer (its default fusion) at 16, 20 and 24 qubits, on one thread and on all cores, "
      "and 10,000 tiny programs against qulacs and qiskit."),
-    ("Quantum kernel", "bench_qsvm.py", [], ["--repeats", "2", "--peer-repeats", "1"],
+    ("Quantum kernel", "bench_qsvm.py", ["--peer-repeats", "1"], ["--repeats", "2", "--peer-repeats", "1"],
      "QuantumKernel_tessik.evaluate against qiskit-machine-learning's FidelityQuantumKernel."),
-    ("Quantum support vector regression", "bench_qsvr.py", [], ["--quick"],
+    ("Quantum support vector regression", "bench_qsvr.py", ["--repeats", "2"],
+     ["--samples", "20", "--repeats", "1", "--no-sampler"],
      "Quantum_SVR.get_res against qiskit-machine-learning's QSVR."),
-    ("Quadratic binary optimisation", "bench_quadratic.py", [], ["--quick"],
+    ("Quadratic binary optimisation", "bench_quadratic.py", ["--seeds", "3", "--peer-timeout", "240"],
+     ["--n", "6", "--seeds", "1", "--peer-timeout", "30"],
      "Grover adaptive search and QAOA against qiskit-optimization's GroverOptimizer and "
      "MinimumEigenOptimizer with QAOA."),
     ("Perturbation minimiser", "bench_kettrin.py", [], ["--quick"],
