@@ -39,8 +39,8 @@ class _RunnableExtensionLoader:
     def __init__(self, loader):
         self._loader = loader
 
-    def create_module(self, spec):
-        return self._loader.create_module(spec)
+    def create_module(self, module_spec):
+        return self._loader.create_module(module_spec)
 
     def exec_module(self, module):
         self._loader.exec_module(module)
@@ -61,7 +61,7 @@ class _RunnableExtensionLoader:
 
 
 class _RunnableExtensionFinder:
-    """Answers for velmora_alg.Wendix.Wendix only, with the spec that the
+    """Answers for velmora_alg.Wendix.Wendix only, with the module description that the
     other finders give it, its extension loader wrapped."""
 
     @staticmethod
@@ -72,15 +72,15 @@ class _RunnableExtensionFinder:
             if finder is _RunnableExtensionFinder:
                 continue
             find_spec = getattr(finder, "find_spec", None)
-            spec = find_spec(fullname, path, target) if find_spec is not None else None
-            if spec is not None:
+            module_spec = find_spec(fullname, path, target) if find_spec is not None else None
+            if module_spec is not None:
                 break
         else:
             return None
-        origin = spec.origin or ""
-        if spec.loader is not None and origin.endswith(tuple(EXTENSION_SUFFIXES)):
-            spec.loader = _RunnableExtensionLoader(spec.loader)
-        return spec
+        origin = module_spec.origin or ""
+        if module_spec.loader is not None and origin.endswith(tuple(EXTENSION_SUFFIXES)):
+            module_spec.loader = _RunnableExtensionLoader(module_spec.loader)
+        return module_spec
 
     @staticmethod
     def invalidate_caches():
