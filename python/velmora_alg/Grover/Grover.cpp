@@ -13,6 +13,7 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
 #include "velmora/circuit.hpp"
@@ -396,17 +397,10 @@ Example:
     {'11': 64}
 )doc";
 
-py::object method(const char* cls, const char* name, const char* doc, std::vector<Parameter> parameters,
-                  FunctionBody body) {
-    parameters.insert(parameters.begin(), Parameter::required("self"));
-    FunctionDef def{name, std::string(cls) + "." + name, module_name, doc, std::move(parameters), std::nullopt};
-    return make_function(std::move(def), std::move(body));
-}
-
 void define_search(py::module_& m) {
     py::dict ns;
     ns["__doc__"] = gas_doc;
-    ns["__init__"] = method("GroverAdaptiveSearch", "__init__", gas_init_doc,
+    ns["__init__"] = make_method(module_name, "GroverAdaptiveSearch", "__init__", gas_init_doc,
                             {Parameter::required("init_value"), Parameter::required("n_index"),
                              Parameter::required("oracle_circuit")},
                             [](BoundArguments a) {
@@ -415,19 +409,19 @@ void define_search(py::module_& m) {
                                 py::setattr(a[0], "oracle_circuit", a[3]);
                                 return py::object(py::none());
                             });
-    ns["run"] = method("GroverAdaptiveSearch", "run", gas_run_doc,
+    ns["run"] = make_method(module_name, "GroverAdaptiveSearch", "run", gas_run_doc,
                        {Parameter::with_default("continue_times", py::int_(5)),
                         Parameter::with_default("n_value_function", py::none()),
                         Parameter::with_default("value_function", py::none()),
                         Parameter::with_default("process_show", py::bool_(false))},
                        [](BoundArguments a) { return run_search(a[0], a[1], a[2], a[3], a[4]); });
-    m.attr("GroverAdaptiveSearch") = make_class(module_name, "GroverAdaptiveSearch", py::make_tuple(), ns);
+    m.attr("GroverAdaptiveSearch") = new_class(module_name, "GroverAdaptiveSearch", py::make_tuple(), ns);
 }
 
 void define_grover(py::module_& m) {
     py::dict ns;
     ns["__doc__"] = grover_doc;
-    ns["__init__"] = method("Grover", "__init__", "__init__(self, n_index, oracle, n_ancilla=0) -> None: stores the arguments.",
+    ns["__init__"] = make_method(module_name, "Grover", "__init__", "__init__(self, n_index, oracle, n_ancilla=0) -> None: stores the arguments.",
                             {Parameter::required("n_index"), Parameter::required("oracle"),
                              Parameter::with_default("n_ancilla", py::int_(0))},
                             [](BoundArguments a) {
@@ -436,19 +430,19 @@ void define_grover(py::module_& m) {
                                 py::setattr(a[0], "n_ancilla", a[3]);
                                 return py::object(py::none());
                             });
-    ns["circuit"] = method("Grover", "circuit",
+    ns["circuit"] = make_method(module_name, "Grover", "circuit",
                            "circuit(self, iterations) -> QCircuit: H on the variables, then iterations x (oracle, diffusion).\n\n"
                            "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
                            "Example:\n    >>> len(Grover(1, QCircuit() << Z(0)).circuit(1).gates())\n    6",
                            {Parameter::required("iterations")},
                            [](BoundArguments a) { return py::cast(grover_circuit(a[0], a[1])); });
-    ns["run"] = method("Grover", "run",
+    ns["run"] = make_method(module_name, "Grover", "run",
                        "run(self, iterations, shots=64) -> dict[str, int]: counts of the variables after the search.\n\n"
                        "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
                        "Example:\n    >>> Grover(2, QCircuit() << CZ(0, 1)).run(1)\n    {'11': 64}",
                        {Parameter::required("iterations"), Parameter::with_default("shots", py::int_(64))},
                        [](BoundArguments a) -> py::object { return grover_run(a[0], a[1], a[2]); });
-    m.attr("Grover") = make_class(module_name, "Grover", py::make_tuple(), ns);
+    m.attr("Grover") = new_class(module_name, "Grover", py::make_tuple(), ns);
 }
 
 }  // namespace

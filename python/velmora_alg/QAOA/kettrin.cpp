@@ -267,10 +267,6 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
     return x;
 }
 
-FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
 }  // namespace
 
 }  // namespace velmora_alg::kettrin

@@ -284,10 +284,6 @@ py::object init_state_circuit(const py::module_& m, py::handle domains, py::hand
     return py::cast(std::move(cir));
 }
 
-FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
 Parameter required(const char* name) { return Parameter::required(name); }
 
 void define_mixers(py::module_& m) {

@@ -18,6 +18,7 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
 #include "velmora/circuit.hpp"
@@ -480,12 +481,6 @@ Example:
     True
 )doc";
 
-py::object method(const char* name, const char* doc, std::vector<Parameter> parameters, FunctionBody body) {
-    parameters.insert(parameters.begin(), Parameter::required("self"));
-    FunctionDef def{name, std::string("QAOA.") + name, module_name, doc, std::move(parameters), std::nullopt};
-    return make_function(std::move(def), std::move(body));
-}
-
 }  // namespace
 
 }  // namespace velmora_alg::qaoa
@@ -507,7 +502,7 @@ PYBIND11_MODULE(qaoa, m) {
                  });
     py::dict ns;
     ns["__doc__"] = qaoa_doc;
-    ns["__init__"] = method("__init__", qaoa_init_doc,
+    ns["__init__"] = make_method(module_name, "QAOA", "__init__", qaoa_init_doc,
                             {Parameter::required("problem"), Parameter::with_default("mixer", py::none()),
                              Parameter::with_default("init_state", py::none())},
                             [](BoundArguments a) {
@@ -516,11 +511,11 @@ PYBIND11_MODULE(qaoa, m) {
                                 py::setattr(a[0], "init_state", a[3]);
                                 return py::object(py::none());
                             });
-    ns["run"] = method("run", run_doc,
+    ns["run"] = make_method(module_name, "QAOA", "run", run_doc,
                        {Parameter::with_default("layer", py::none()), Parameter::with_default("loss_type", py::str("default")),
                         Parameter::with_default("optimize_type", py::str("default")),
                         Parameter::with_default("optimizer", py::str("SLSQP")),
                         Parameter::with_default("optimizer_option", py::none())},
                        [](BoundArguments a) { return run(a[0], a[1], a[2], a[3], a[4], a[5]); });
-    m.attr("QAOA") = make_class(module_name, "QAOA", py::make_tuple(), ns);
+    m.attr("QAOA") = new_class(module_name, "QAOA", py::make_tuple(), ns);
 }

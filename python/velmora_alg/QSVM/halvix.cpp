@@ -9,7 +9,8 @@
 #include "halvix_docs.hpp"
 #include "kernel_matrix.hpp"
 #include "module_imports.hpp"
-#include "py_checked.hpp"
+#include "python_ops.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 
 namespace py = pybind11;
@@ -74,8 +75,7 @@ void define_kernel_class(py::module_& m) {
     });
     body["evaluate"] = make_function(std::move(evaluate),
                                      [](BoundArguments a) { return evaluate_kernel(a[0], a[1], a[2]); });
-    const py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-    m.attr(name) = type(py::str(name), py::tuple(), body);
+    m.attr(name) = new_class(module_name, name, py::tuple(), body);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "framework_gates.hpp"
 #include "memory_budget.hpp"
 #include "outcome_parsers.hpp"
-#include "py_calls.hpp"
+#include "python_ops.hpp"
 #include "run_outcomes.hpp"
 #include "velmora/simulator.hpp"
 
@@ -67,8 +67,7 @@ SampleAngles read_sample(py::handle sample) {
 
 velmora::Circuit encoding_circuit(py::handle qb, py::handle cs) {
     velmora::Circuit circuit;
-    const Py_ssize_t n = PyObject_Size(qb.ptr());
-    if (n < 0) throw py::error_already_set();
+    const auto n = static_cast<Py_ssize_t>(length(qb));
     require_gate_memory(3.0 * static_cast<double>(n) + 1);
     append_hadamard_layer(circuit, qb, n);
     for (Py_ssize_t i = 0; i < n; ++i) {

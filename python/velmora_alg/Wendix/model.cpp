@@ -5,7 +5,7 @@
 #include "arg_checks.hpp"
 #include "error_text.hpp"
 #include "memory_budget.hpp"
-#include "py_calls.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::wendix {
 
@@ -68,8 +68,7 @@ void initialise(py::handle self, py::handle x_in, py::handle y, const ModuleGlob
     if (at_most_one < 0) throw py::error_already_set();
     const py::object np = g["np"];
     if (at_most_one) {
-        const Py_ssize_t n_rows = PyObject_Size(x.ptr());
-        if (n_rows < 0) throw py::error_already_set();
+        const auto n_rows = static_cast<Py_ssize_t>(length(x));
         const py::object missing = checked(PyNumber_Subtract(py::int_(2).ptr(), n_columns.ptr()));
         const py::object column = np.attr("zeros")(py::make_tuple(n_rows, missing));
         x = np.attr("hstack")(py::make_tuple(x, column));

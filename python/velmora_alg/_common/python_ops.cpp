@@ -1,5 +1,7 @@
 #include "python_ops.hpp"
 
+#include <string>
+
 namespace velmora_alg {
 
 py::object checked(PyObject* result) {
@@ -51,6 +53,59 @@ bool compare(py::handle a, py::handle b, int op) {
     return truth(checked(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
 }
 
+bool compare_bool(py::handle a, py::handle b, int op) {
+    const int answer = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
+    if (answer < 0) throw py::error_already_set();
+    return answer == 1;
+}
+
+bool is_real_number(py::handle obj) {
+    if (PyLong_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) return true;
+    const py::object real = py::module_::import("numbers").attr("Real");
+    const int answer = PyObject_IsInstance(obj.ptr(), real.ptr());
+    if (answer < 0) throw py::error_already_set();
+    return answer == 1;
+}
+
+namespace {
+
+// The next item of an iterator, or a null object once it is exhausted.
+py::object next_item(py::handle iterator) {
+    PyObject* value = PyIter_Next(iterator.ptr());
+    if (!value && PyErr_Occurred()) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(value);
+}
+
+}  // namespace
+
+std::pair<py::object, py::object> unpack_pair(py::handle obj) {
+    PyObject* raw = PyObject_GetIter(obj.ptr());
+    if (!raw) {
+        // The interpreter rewords only the error of a type that cannot iterate at all.
+        if (!PyErr_ExceptionMatches(PyExc_TypeError) || Py_TYPE(obj.ptr())->tp_iter || PySequence_Check(obj.ptr()))
+            throw py::error_already_set();
+        PyErr_Clear();
+        std::string type = Py_TYPE(obj.ptr())->tp_name;
+        if (type.size() > 200) type.resize(200);
+        const std::string message = "cannot unpack non-iterable " + type + " object";
+        PyErr_SetString(PyExc_TypeError, message.c_str());
+        throw py::error_already_set();
+    }
+    const py::object iterator = py::reinterpret_steal<py::object>(raw);
+    py::object first = next_item(iterator);
+    py::object second = first ? next_item(iterator) : py::object();
+    if (!second) {
+        const std::string message = "not enough values to unpack (expected 2, got " + std::to_string(first ? 1 : 0) + ")";
+        PyErr_SetString(PyExc_ValueError, message.c_str());
+        throw py::error_already_set();
+    }
+    if (next_item(iterator)) {
+        PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
+        throw py::error_already_set();
+    }
+    return {std::move(first), std::move(second)};
+}
+
 py::object register_max(size_t n) {
     const py::object one = checked(PyLong_FromLong(1));
     const py::object shift = checked(PyLong_FromSize_t(n));
@@ -83,13 +138,6 @@ py::object to_int(py::handle obj) { return checked(PyNumber_Long(obj.ptr())); }
 py::object builtin_sum(py::handle iterable) {
     const py::object sum = py::module_::import("builtins").attr("sum");
     return checked(PyObject_CallOneArg(sum.ptr(), iterable.ptr()));
-}
-
-py::object make_class(const char* module, const char* name, py::tuple bases, py::dict namespace_) {
-    namespace_["__module__"] = py::str(module);
-    namespace_["__qualname__"] = py::str(name);
-    const py::handle type_type(reinterpret_cast<PyObject*>(&PyType_Type));
-    return type_type(py::str(name), bases, namespace_);
 }
 
 }  // namespace velmora_alg

@@ -6,6 +6,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <utility>
+
 namespace velmora_alg {
 
 namespace py = pybind11;
@@ -37,6 +39,19 @@ bool truth(py::handle obj);
 // statement reads it.
 bool compare(py::handle a, py::handle b, int op);
 
+// The same comparison through PyObject_RichCompareBool, as `in`, list.index
+// and == between containers' items read it: an object is equal to itself
+// (and not unequal) without its __eq__ being called.
+bool compare_bool(py::handle a, py::handle b, int op);
+
+// isinstance(obj, numbers.Real): int, bool, float and numpy's real scalars.
+bool is_real_number(py::handle obj);
+
+// `a, b = obj`, with the interpreter's errors ("cannot unpack non-iterable
+// int object", "not enough values to unpack (expected 2, got 1)", "too many
+// values to unpack (expected 2)").
+std::pair<py::object, py::object> unpack_pair(py::handle obj);
+
 // 2**n - 1 as an exact Python int.
 py::object register_max(size_t n);
 
@@ -60,10 +75,5 @@ py::object to_int(py::handle obj);
 
 // sum(iterable), the built-in, starting from the integer 0.
 py::object builtin_sum(py::handle iterable);
-
-// A new class made as a class statement makes it: type(name, bases, namespace)
-// with __module__ and __qualname__ set, so that methods made by make_function
-// bind as Python methods and callers may subclass it.
-py::object make_class(const char* module, const char* name, py::tuple bases, py::dict namespace_);
 
 }  // namespace velmora_alg
