@@ -18,8 +18,6 @@ namespace {
 
 namespace docs = dorvane_docs;
 
-Parameter required(const char* name) { return Parameter::required(name); }
-
 Parameter code_parameter(const char* default_code) { return Parameter::with_default("function", py::str(default_code)); }
 
 Parameter reuse_parameter() { return Parameter::with_default("reuse", py::bool_(false)); }

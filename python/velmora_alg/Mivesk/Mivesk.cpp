@@ -27,7 +27,6 @@ const char* const module_name = "velmora_alg.Mivesk.Mivesk";
 // is built; the driver simulates far fewer qubits.
 constexpr size_t max_qaoa_variables = 64;
 
-Parameter required(const char* name) { return Parameter::required(name); }
 Parameter optional(const char* name, py::object value) { return Parameter::with_default(name, std::move(value)); }
 
 void init_problem(py::handle self, py::handle problem) { coefficients_from_problem(problem).store(self); }

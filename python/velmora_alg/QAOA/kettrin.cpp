@@ -45,13 +45,6 @@ py::object float_base(py::object base) {
     return base;
 }
 
-// bounds[:, column]
-py::object column(py::handle bounds, long column) {
-    const py::object all = checked(PySlice_New(nullptr, nullptr, nullptr));
-    const py::object key = py::make_tuple(all, py::int_(column));
-    return checked(PyObject_GetItem(bounds.ptr(), key.ptr()));
-}
-
 // The module's numpy, looked up once per call.
 struct Numpy {
     py::object array, clip, repeat, where, any, norm, choice, ndarray, shape, broadcast_shapes;
@@ -105,8 +98,8 @@ py::object check_bounds(const Numpy& np, py::handle d, py::handle bounds_in) {
         py::print(empty_bounds_warning);
         return py::none();
     }
-    const py::object lower = np.array(column(bounds, 0));
-    const py::object upper = np.array(column(bounds, 1));
+    const py::object lower = np.array(column_of(bounds, 0));
+    const py::object upper = np.array(column_of(bounds, 1));
     if (truth(np.any(checked(PyObject_RichCompare(lower.ptr(), upper.ptr(), Py_GT)))))
         throw py::value_error("One of the lower bounds is greater than an upper bound.");
     if (bn > 1) {
@@ -128,7 +121,7 @@ py::object check_bounds(const Numpy& np, py::handle d, py::handle bounds_in) {
 
 py::object jail_inside(const Numpy& np, py::handle x, py::handle bounds) {
     if (bounds.is_none()) return py::reinterpret_borrow<py::object>(x);
-    return np.clip(x, column(bounds, 0), column(bounds, 1));
+    return np.clip(x, column_of(bounds, 0), column_of(bounds, 1));
 }
 
 // x0 meets arrays of n coordinates (the signs, the limits): an x0 of shape
@@ -234,7 +227,7 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
     // estimate is 0 rather than a division by zero.
     py::object fixed = py::none();
     if (!bounds.is_none()) {
-        py::object equal = checked(PyObject_RichCompare(column(bounds, 0).ptr(), column(bounds, 1).ptr(), Py_EQ));
+        py::object equal = checked(PyObject_RichCompare(column_of(bounds, 0).ptr(), column_of(bounds, 1).ptr(), Py_EQ));
         if (truth(np.any(equal))) fixed = std::move(equal);
     }
 

@@ -284,8 +284,6 @@ py::object init_state_circuit(const py::module_& m, py::handle domains, py::hand
     return py::cast(std::move(cir));
 }
 
-Parameter required(const char* name) { return Parameter::required(name); }
-
 void define_mixers(py::module_& m) {
     def_function(m, function_def("iswap", docs::iswap_doc, {required("q1"), required("q2"), required("angle")}),
                  [](BoundArguments a) {

@@ -21,10 +21,6 @@ namespace {
 
 namespace docs = halvix_docs;
 
-Parameter required(const char* name, std::optional<std::string> annotation = std::nullopt) {
-    return Parameter::required(name, std::move(annotation));
-}
-
 void define_functions(py::module_& m) {
     def_function(m,
                  FunctionDef{"_build_circuit", "", "", docs::build_circuit_doc,

@@ -22,8 +22,6 @@ namespace {
 
 namespace docs = tarnel_docs;
 
-Parameter required(const char* name) { return Parameter::required(name); }
-
 Parameter features_parameter() { return Parameter::with_default("n", py::int_(2)); }
 
 // _QMachine: a plain class (its only base is object) whose __init__ sets the

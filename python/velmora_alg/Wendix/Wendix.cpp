@@ -27,8 +27,6 @@ namespace docs = wendix_docs;
 
 constexpr const char* class_name = "Quantum_SVR";
 
-Parameter required(const char* name) { return Parameter::required(name); }
-
 // dist(self, x, y). With the class's own cir_real the encodings are built
 // from the samples' values in C++; a replaced cir_real is called as the
 // method body would call it, and its circuits appended with the framework's <<.

@@ -19,12 +19,6 @@ constexpr int grid_points = 30;
 // while numpy converts a sequence.
 constexpr double bytes_per_input_value = 4 * sizeof(double) + 40;
 
-// obj[:, column]
-py::object column_of(py::handle obj, int column) {
-    const py::object key = py::make_tuple(py::slice(py::none(), py::none(), py::none()), column);
-    return checked(PyObject_GetItem(obj.ptr(), key.ptr()));
-}
-
 // A new SVR(kernel=self.k_kernel, gamma=0.1) fitted on (self.x, self.y).
 py::object fitted_svr(py::handle self, const ModuleGlobals& g) {
     const py::object svr = g["SVR"](py::arg("kernel") = self.attr("k_kernel"), py::arg("gamma") = svr_gamma);

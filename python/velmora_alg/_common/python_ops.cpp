@@ -30,6 +30,13 @@ py::object item(py::handle seq, Py_ssize_t index) {
     return checked(PyObject_GetItem(seq.ptr(), key.ptr()));
 }
 
+py::object column_of(py::handle obj, Py_ssize_t column) {
+    const py::object all = checked(PySlice_New(nullptr, nullptr, nullptr));
+    const py::object index = checked(PyLong_FromSsize_t(column));
+    const py::object key = checked(PyTuple_Pack(2, all.ptr(), index.ptr()));
+    return checked(PyObject_GetItem(obj.ptr(), key.ptr()));
+}
+
 py::object slice_from(py::handle seq, Py_ssize_t start) {
     const py::object first = checked(PyLong_FromSsize_t(start));
     const py::object slice = checked(PySlice_New(first.ptr(), nullptr, nullptr));

@@ -26,6 +26,9 @@ py::object wrap_unless_list(py::handle obj);
 // seq[index], with the interpreter's handling of negative indices.
 py::object item(py::handle seq, Py_ssize_t index);
 
+// obj[:, column], as numpy reads it for a two-dimensional array.
+py::object column_of(py::handle obj, Py_ssize_t column);
+
 // seq[start:].
 py::object slice_from(py::handle seq, Py_ssize_t start);
 
