@@ -85,15 +85,24 @@ velmora::Circuit encoding_circuit(py::handle qb, py::handle cs) {
     return circuit;
 }
 
+namespace {
+
+// The encoding of one sample on qubits 0 and 1, in order.
+std::array<Gate, 7> encoding_gates(SampleAngles angles) {
+    return {hadamard(0),
+            hadamard(1),
+            rotation(GateKind::RY, 0, angles.first),
+            rotation(GateKind::RY, 1, angles.second),
+            Gate(GateKind::CZ, pair_qubits),
+            rotation(GateKind::RX, 0, angles.second),
+            rotation(GateKind::RX, 1, angles.first)};
+}
+
+}  // namespace
+
 velmora::Circuit encoding_circuit(SampleAngles angles) {
     velmora::Circuit circuit;
-    circuit.append(hadamard(0));
-    circuit.append(hadamard(1));
-    circuit.append(rotation(GateKind::RY, 0, angles.first));
-    circuit.append(rotation(GateKind::RY, 1, angles.second));
-    circuit.append(Gate(GateKind::CZ, pair_qubits));
-    circuit.append(rotation(GateKind::RX, 0, angles.second));
-    circuit.append(rotation(GateKind::RX, 1, angles.first));
+    for (const Gate& gate : encoding_gates(angles)) circuit.append(gate);
     return circuit;
 }
 
@@ -103,13 +112,7 @@ EncodedState encoded_state(SampleAngles angles, velmora::StateVector& work) {
     amplitudes[0] = 1.0;
     // The gates of encoding_circuit(angles), applied one by one: no circuit
     // (and no allocation) per sample.
-    work.apply(hadamard(0));
-    work.apply(hadamard(1));
-    work.apply(rotation(GateKind::RY, 0, angles.first));
-    work.apply(rotation(GateKind::RY, 1, angles.second));
-    work.apply(Gate(GateKind::CZ, pair_qubits));
-    work.apply(rotation(GateKind::RX, 0, angles.second));
-    work.apply(rotation(GateKind::RX, 1, angles.first));
+    for (const Gate& gate : encoding_gates(angles)) work.apply(gate);
     EncodedState state;
     std::copy(amplitudes.begin(), amplitudes.end(), state.begin());
     return state;
