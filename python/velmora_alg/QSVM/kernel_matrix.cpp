@@ -92,9 +92,8 @@ py::object sample_matrix(const py::module_& np, py::object v, const char* refusa
     const py::int_ two(2), one(1);
     if (compare_bool(ndim, two, Py_GT)) throw py::value_error(refusal);
     if (compare_bool(ndim, one, Py_EQ)) {
-        const Py_ssize_t length = PyObject_Length(v.ptr());
-        if (length < 0) throw py::error_already_set();
-        v = np.attr("reshape")(v, py::make_tuple(-1, length));
+        const auto n = static_cast<Py_ssize_t>(length(v));
+        v = np.attr("reshape")(v, py::make_tuple(-1, n));
     }
     return v;
 }

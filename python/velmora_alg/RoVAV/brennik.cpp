@@ -12,6 +12,7 @@
 #include "module_imports.hpp"
 #include "plots.hpp"
 #include "py_class.hpp"
+#include "python_ops.hpp"
 
 namespace py = pybind11;
 
@@ -67,8 +68,7 @@ void define_feature_selection(py::module_& m) {
                        [](BoundArguments a) {
                            a[0].attr("quadratic") = a[1];
                            a[0].attr("linear") = a[2];
-                           const py::ssize_t n = PyObject_Size(a[2].ptr());
-                           if (n < 0) throw py::error_already_set();
+                           const auto n = static_cast<py::ssize_t>(length(a[2]));
                            a[0].attr("qb_num") = py::int_(n);
                            a[0].attr("select_num") = a[3];
                            a[0].attr("l1") = py::list();
