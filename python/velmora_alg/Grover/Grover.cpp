@@ -16,6 +16,7 @@
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
+#include "run_outcomes.hpp"
 #include "velmora/circuit.hpp"
 #include "velmora/program.hpp"
 #include "velmora/random.hpp"
@@ -81,12 +82,6 @@ Circuit as_circuit(py::handle obj, const char* what) {
         (ErrorText() << what << " must give a QCircuit, got " << py::str(py::type::handle_of(obj).attr("__name__")))
             .raise(PyExc_TypeError);
     return obj.cast<const Circuit&>();
-}
-
-py::list qubit_list(Qubit n) {
-    py::list out(n);
-    for (Qubit q = 0; q < n; ++q) PyList_SET_ITEM(out.ptr(), q, py::int_(q).release().ptr());
-    return out;
 }
 
 // Shots drawn from the distribution by the framework's process-wide
@@ -204,7 +199,7 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
                                  << static_cast<long long>(m) << " value qubits, more than "
                                  << static_cast<long long>(max_total_qubits))
                         .raise(PyExc_ValueError);
-                Circuit circuit = as_circuit(oracle_builder(qubit_list(n + m), threshold), "oracle_circuit");
+                Circuit circuit = as_circuit(oracle_builder(qubit_index_list(n + m), threshold), "oracle_circuit");
                 py::gil_scoped_release release;
                 oracle = std::make_unique<Oracle>(n, m, std::move(circuit));
             }
@@ -266,7 +261,7 @@ Circuit grover_circuit(py::handle self, py::handle iterations_obj) {
     const Qubit iterations = checked_count(iterations_obj, "iterations", 0, 1u << 20);
     if (n + ancillas > max_total_qubits) throw py::value_error("too many qubits for the simulator");
     const py::object oracle_obj = self.attr("oracle");
-    const Circuit oracle = PyCallable_Check(oracle_obj.ptr()) ? as_circuit(oracle_obj(qubit_list(n + ancillas)), "oracle")
+    const Circuit oracle = PyCallable_Check(oracle_obj.ptr()) ? as_circuit(oracle_obj(qubit_index_list(n + ancillas)), "oracle")
                                                              : as_circuit(oracle_obj, "oracle");
     if (oracle.width() > n + ancillas)
         throw py::value_error("the oracle acts on qubits beyond the variables and ancillas");

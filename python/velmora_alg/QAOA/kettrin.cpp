@@ -31,12 +31,6 @@ const char* const empty_bounds_warning = "Warning: empty bounds are treated as n
 py::object number(double v) { return checked(PyFloat_FromDouble(v)); }
 py::object number(long long v) { return checked(PyLong_FromLongLong(v)); }
 
-py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
-py::object subtract(py::handle a, py::handle b) { return checked(PyNumber_Subtract(a.ptr(), b.ptr())); }
-py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }
-py::object divide(py::handle a, py::handle b) { return checked(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
-py::object power(py::handle a, py::handle b) { return checked(PyNumber_Power(a.ptr(), b.ptr(), Py_None)); }
-
 // The base of a gain's power: a Python int becomes a float, so that an
 // integer exponent gives a float power (or OverflowError) rather than an
 // exact integer power of unbounded size and time.
@@ -240,8 +234,8 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
     for (long long k = 1;; ++k) {
         if (PyErr_CheckSignals() < 0) throw py::error_already_set();
         const py::object kk = number(k);
-        const py::object ak = divide(options.a, power(float_base(add(kk, options.A)), options.alpha));
-        const py::object ck = divide(options.c, power(number(static_cast<double>(k)), options.gamma));
+        const py::object ak = true_divide(options.a, power(float_base(add(kk, options.A)), options.alpha));
+        const py::object ck = true_divide(options.c, power(number(static_cast<double>(k)), options.gamma));
         const py::object delta = np.choice(sign_values, py::arg("size") = n);
         const py::object step = multiply(ck, delta);
         const py::object xp = jail_inside(np, add(x, step), bounds);
@@ -250,11 +244,11 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
         const py::object fm = call_with_args(func, xm, args);
         const py::object difference = subtract(fp, fm);
         const py::object grad = fixed.is_none()
-                                    ? divide(difference, subtract(xp, xm))
-                                    : np.where(fixed, zero, divide(difference, np.where(fixed, one, subtract(xp, xm))));
+                                    ? true_divide(difference, subtract(xp, xm))
+                                    : np.where(fixed, zero, true_divide(difference, np.where(fixed, one, subtract(xp, xm))));
         x = jail_inside(np, subtract(x, multiply(ak, grad)), bounds);
         if (!callback.is_none()) checked(PyObject_CallOneArg(callback.ptr(), x.ptr()));
-        if (!tol.is_none() && compare(divide(np.norm(grad), n), tol, Py_LT)) break;
+        if (!tol.is_none() && compare(true_divide(np.norm(grad), n), tol, Py_LT)) break;
         if (compare(kk, options.maxiter, Py_GE)) break;
     }
     return x;

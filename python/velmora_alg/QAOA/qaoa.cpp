@@ -21,6 +21,7 @@
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
+#include "run_outcomes.hpp"
 #include "velmora/circuit.hpp"
 #include "velmora/pauli.hpp"
 #include "velmora/state_vector.hpp"
@@ -61,12 +62,6 @@ Gate gate(GateKind kind, std::initializer_list<Qubit> qubits, std::initializer_l
     return Gate(kind, std::span(qubits.begin(), qubits.size()), std::span(angles.begin(), angles.size()));
 }
 
-py::list qubit_list(Qubit n) {
-    py::list out(n);
-    for (Qubit q = 0; q < n; ++q) PyList_SET_ITEM(out.ptr(), q, py::int_(q).release().ptr());
-    return out;
-}
-
 Circuit as_circuit(py::handle obj, const char* what) {
     if (!py::isinstance<Circuit>(obj))
         (ErrorText() << what << " must return a QCircuit, got " << py::str(py::type::handle_of(obj).attr("__name__")))
@@ -103,7 +98,7 @@ public:
         if (init_state.is_none()) {
             for (Qubit q = 0; q < n_; ++q) init_.append(gate(GateKind::H, {q}));
         } else {
-            init_ = as_circuit(init_state(qubit_list(n_)), "init_state");
+            init_ = as_circuit(init_state(qubit_index_list(n_)), "init_state");
         }
     }
 
@@ -173,7 +168,7 @@ private:
             for (Qubit q = 0; q < n_; ++q) c.append(gate(GateKind::RX, {q}, {2.0 * beta}));
             return;
         }
-        c.append(as_circuit(mixer_(qubit_list(n_), beta), "mixer"));
+        c.append(as_circuit(mixer_(qubit_index_list(n_), beta), "mixer"));
     }
 
     velmora::PauliOperator h_;

@@ -17,8 +17,6 @@ namespace {
 // Above this many swap tests a pass runs without the GIL.
 constexpr std::size_t tests_without_gil = 2048;
 
-py::object subtract(py::handle a, py::handle b) { return checked(PyNumber_Subtract(a.ptr(), b.ptr())); }
-
 // The functions of numpy that fit calls, looked up once per fit.
 struct NumpyCalls {
     explicit NumpyCalls(const py::dict& module_globals)

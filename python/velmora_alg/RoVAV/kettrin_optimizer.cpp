@@ -8,8 +8,6 @@ namespace velmora_alg::brennik {
 
 namespace {
 
-py::object power(py::handle base, py::handle exponent) { return checked(PyNumber_Power(base.ptr(), exponent.ptr(), Py_None)); }
-
 py::float_ as_float(py::handle value) { return py::reinterpret_steal<py::float_>(checked(PyNumber_Float(value.ptr())).release()); }
 
 // The last k of range(1, max_iters + 1): the bound is formed as the

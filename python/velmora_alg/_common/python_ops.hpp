@@ -70,6 +70,9 @@ py::object subtract(py::handle a, py::handle b);
 py::object multiply(py::handle a, py::handle b);
 py::object true_divide(py::handle a, py::handle b);
 
+// pow(a, b), the interpreter's a ** b.
+py::object power(py::handle a, py::handle b);
+
 // float(obj) as a double; whatever float() raises propagates.
 double to_double(py::handle obj);
 
