@@ -107,9 +107,33 @@ def adversarial_values(max_leaves=6):
     )
 
 
-def argument_lists(n):
-    """Lists of n adversarial positional arguments."""
-    return st.lists(adversarial_values(), min_size=n, max_size=n)
+def keep_small(value, limit=10):
+    """value with every plain integer from limit + 1 up to 2**31 moved above
+    2**31 (into the sizes every entry point refuses), inside lists, tuples and
+    dicts too. For callables where a valid size is real work (a state of n
+    qubits, a list of n indices, a 2^n x 2^n matrix): the arguments stay
+    adversarial, but no example spends seconds or gigabytes on a legitimate
+    request, so the fuzz tests stay quick (under the sanitizer build too)."""
+    if isinstance(value, (bool, np.bool_)):
+        return value
+    if isinstance(value, (int, np.integer)) and limit < int(value) < 2**31:
+        return 2**31 + int(value)
+    if isinstance(value, list):
+        return [keep_small(v, limit) for v in value]
+    if isinstance(value, tuple):
+        return tuple(keep_small(v, limit) for v in value)
+    if isinstance(value, dict):
+        return {k: keep_small(v, limit) for k, v in value.items()}
+    if isinstance(value, range) and len(value) > 2**16:
+        return range(value.start, value.start + 2**31 * (value.step or 1), value.step)
+    return value
+
+
+def argument_lists(n, small_sizes=False):
+    """Lists of n adversarial positional arguments; with small_sizes, passed
+    through keep_small."""
+    lists = st.lists(adversarial_values(), min_size=n, max_size=n)
+    return lists.map(lambda args: [keep_small(a) for a in args]) if small_sizes else lists
 
 
 def survives(fn, *args, **kwargs):

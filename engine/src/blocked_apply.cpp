@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index_iteration.hpp"
+#include "threads.hpp"
 
 namespace velmora {
 
@@ -56,11 +57,7 @@ const Tuning& tuning() {
 }
 
 int max_threads() {
-#ifdef _OPENMP
-    return omp_get_max_threads();
-#else
-    return 1;
-#endif
+    return engine_threads();
 }
 
 int thread_id() {
@@ -159,12 +156,11 @@ void Runner::run_chunks(Qubit low, Index high, Qubit local_n) {
     const Index segment = Index{1} << low;
     const bool contiguous = high == 0;
     const bool parallel = threads_ > 1 && chunks > 1;
-#pragma omp parallel for schedule(static) if (parallel)
-    for (Index c = 0; c < chunks; ++c) {
+    auto run_chunk = [&](Index c) {
         const Index base = outer(c);
         if (contiguous) {
             for (const GateOp& op : local_ops_) apply_op(state_ + base, local_n, op, false);
-            continue;
+            return;
         }
         Complex* buf = buffers_.of_thread(thread_id());
         for (Index s = 0; s < segment_offsets_.size(); ++s)
@@ -172,7 +168,15 @@ void Runner::run_chunks(Qubit low, Index high, Qubit local_n) {
         for (const GateOp& op : local_ops_) apply_op(buf, local_n, op, false);
         for (Index s = 0; s < segment_offsets_.size(); ++s)
             std::memcpy(state_ + base + segment_offsets_[s], buf + s * segment, segment * sizeof(Complex));
+    };
+    if (!parallel) {
+        // No parallel region at all: in a forked child even one that its
+        // `if` clause turns off would touch the parent's thread team.
+        for (Index c = 0; c < chunks; ++c) run_chunk(c);
+        return;
     }
+#pragma omp parallel for schedule(static)
+    for (Index c = 0; c < chunks; ++c) run_chunk(c);
 }
 
 }  // namespace

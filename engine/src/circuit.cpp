@@ -1,6 +1,9 @@
 #include "velmora/circuit.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "velmora/memory.hpp"
 
 namespace velmora {
 
@@ -22,6 +25,10 @@ Circuit Circuit::dagger() const {
 }
 
 Circuit Circuit::controlled(std::span<const Qubit> extra) const {
+    double bytes = 0.0;
+    for (const Gate& g : gates_) bytes += sizeof(Gate) + sizeof(Qubit) * static_cast<double>(g.controls().size() + extra.size());
+    check_fits(bytes, "a controlled copy of " + std::to_string(gates_.size()) + " gates with " +
+                          std::to_string(extra.size()) + " more controls each");
     Circuit out;
     out.gates_.reserve(gates_.size());
     for (const Gate& g : gates_) out.gates_.push_back(g.controlled(extra));

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "velmora/memory.hpp"
+
 namespace velmora {
 
 namespace {
@@ -44,6 +46,19 @@ std::map<Qubit, std::string> gate_labels(const Gate& g) {
 
 std::string draw(const Program& program) {
     const Qubit width = program.width();
+    // Every row is as long as the widest drawing of all columns: refuse the
+    // drawing before building it when its rows, its text and the caller's
+    // copy of it cannot fit.
+    double row_chars = 16;
+    for (const Gate& g : program.circuit().gates()) {
+        size_t w = 1;
+        for (const auto& [q, text] : gate_labels(g)) w = std::max(w, text.size());
+        row_chars += static_cast<double>(w + 2);
+    }
+    for (const Measurement& m : program.measurements()) row_chars += 3.0 + std::to_string(m.cbit).size();
+    check_fits(3.0 * static_cast<double>(width) * (row_chars + 32.0),
+               "a drawing of " + std::to_string(width) + " qubit rows and " +
+                   std::to_string(program.circuit().size() + program.measurements().size()) + " columns");
     std::vector<std::string> rows(width);
     for (Qubit q = 0; q < width; ++q) rows[q] = "q_" + std::to_string(q) + ": ";
     const size_t prefix = rows.empty() ? 0 : rows.back().size();

@@ -1,9 +1,12 @@
 #include "velmora/encode.hpp"
 
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "velmora/memory.hpp"
 
 namespace velmora {
 
@@ -20,6 +23,34 @@ void append_on_pattern(Circuit& circuit, std::span<const Qubit> qubits, size_t f
     for (const Gate& x : flips) circuit.append(x);
     circuit.append(gate.controlled(controls));
     for (const Gate& x : flips) circuit.append(x);
+}
+
+// The circuit below has, per controlled rotation or phase, the gate itself
+// (with its controls) and two X gates per zero bit of its pattern. Counted
+// first, so that a vector too large for the circuit it needs (tens of
+// millions of gates from 22 qubits on) is refused before anything is built.
+void check_encoding_fits(std::span<const double> mass, std::span<const Complex> v, size_t n) {
+    double gates = 0.0, control_slots = 0.0;
+    auto add = [&](size_t zero_bits, size_t controls) {
+        gates += 1.0 + 2.0 * static_cast<double>(zero_bits);
+        control_slots += static_cast<double>(controls);
+    };
+    // Magnitudes: step s splits 2^s branches, each controlled on s qubits;
+    // the branch's zero bits are flipped. Branches without mass on bit 1 skip.
+    // children = the masses of level q (bits q.. of the state), from level 0 up.
+    std::vector<double> children(mass.begin(), mass.end());
+    for (size_t q = 0; q < n; ++q) {
+        const size_t step = n - 1 - q;
+        for (size_t branch = 0; branch < children.size() / 2; ++branch)
+            if (children[2 * branch + 1] != 0.0) add(step - static_cast<size_t>(std::popcount(branch)), step);
+        for (size_t p = 0; p < children.size() / 2; ++p) children[p] = children[2 * p] + children[2 * p + 1];
+        children.resize(children.size() / 2);
+    }
+    for (size_t k = 0; k < v.size(); ++k)
+        if (mass[k] != 0.0 && std::arg(v[k]) != 0.0) add(n - static_cast<size_t>(std::popcount(k)), n - 1);
+    // The circuit, and the copy the caller is handed.
+    check_fits(2.0 * (gates * sizeof(Gate) + control_slots * sizeof(Qubit)),
+               "an amplitude encoding of " + std::to_string(n) + " qubits (" + std::to_string(static_cast<long long>(gates)) + " gates)");
 }
 
 }  // namespace
@@ -41,9 +72,11 @@ Circuit amplitude_encode(std::span<const Qubit> qubits, std::span<const Complex>
         throw std::invalid_argument("amplitude_encode needs a vector of norm 1, got norm " +
                                     std::to_string(std::sqrt(norm2)));
 
-    Circuit circuit;
     std::vector<double> mass(v.size());
     for (size_t k = 0; k < v.size(); ++k) mass[k] = std::norm(v[k]);
+    check_encoding_fits(mass, v, n);
+
+    Circuit circuit;
 
     // Magnitudes: from the most significant qubit down, split each branch's
     // mass between bit 0 and bit 1 with an RY controlled on the branch.

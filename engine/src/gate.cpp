@@ -1,10 +1,13 @@
 #include "velmora/gate.hpp"
 
+#include "velmora/memory.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 
 namespace velmora {
 
@@ -130,11 +133,30 @@ Gate Gate::dagger() const {
 Gate Gate::controlled(std::span<const Qubit> extra) const {
     Gate out = *this;
     out.controls_.reserve(controls_.size() + extra.size());
+    auto refuse = [this](Qubit c) {
+        throw std::invalid_argument("control qubit " + std::to_string(c) + " is already used by the " +
+                                    std::string(name()) + " gate");
+    };
+    // A few controls: compare directly, without allocating. Many: a hash set
+    // of the qubits in use, so that long control lists take linear time.
+    constexpr size_t direct_limit = 16;
+    if (controls_.size() + extra.size() <= direct_limit) {
+        for (Qubit c : extra) {
+            check_qubit_index(c);
+            if (out.touches(c)) refuse(c);
+            out.controls_.push_back(c);
+        }
+        return out;
+    }
+    // The set's nodes and buckets take about 64 bytes a control.
+    check_fits(static_cast<double>(controls_.size() + extra.size()) * (64.0 + sizeof(Qubit)),
+               "a gate with " + std::to_string(controls_.size() + extra.size()) + " controls");
+    std::unordered_set<Qubit> used(qubits().begin(), qubits().end());
+    used.reserve(controls_.size() + extra.size() + 3);
+    used.insert(controls_.begin(), controls_.end());
     for (Qubit c : extra) {
         check_qubit_index(c);
-        if (out.touches(c))
-            throw std::invalid_argument("control qubit " + std::to_string(c) + " is already used by the " +
-                                        std::string(name()) + " gate");
+        if (!used.insert(c).second) refuse(c);
         out.controls_.push_back(c);
     }
     return out;

@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 
+#include "threads.hpp"
 #include "velmora/types.hpp"
 
 #ifdef _OPENMP
@@ -29,7 +30,7 @@ inline constexpr Index parallel_threshold = Index{1} << 13;
 template <class Body>
 inline void split_range(Index count, Body body) {
 #ifdef _OPENMP
-    if (count >= parallel_threshold && omp_get_max_threads() > 1) {
+    if (count >= parallel_threshold && engine_threads() > 1) {
 #pragma omp parallel
         {
             const Index threads = static_cast<Index>(omp_get_num_threads());

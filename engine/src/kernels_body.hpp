@@ -94,7 +94,7 @@ template <class Run>
 inline void for_all_runs(const FixedBits& bits, Qubit n, bool parallel, Run run) {
     const Index count = Index{1} << (n - static_cast<Qubit>(bits.count()));
 #ifdef _OPENMP
-    if (parallel && count >= parallel_threshold && omp_get_max_threads() > 1) {
+    if (parallel && count >= parallel_threshold && engine_threads() > 1) {
 #pragma omp parallel
         {
             const Index threads = static_cast<Index>(omp_get_num_threads());

@@ -96,13 +96,19 @@ Complex masked_overlap(std::span<const Complex> a, Index x_mask, Index z_mask) {
     const Complex* data = a.data();
     const Index size = a.size();
     double re = 0.0, im = 0.0;
-#pragma omp parallel for reduction(+ : re, im) if (size >= kernels::parallel_threshold)
-    for (Index j = 0; j < size; ++j) {
+    auto add = [&](Index j, double& r, double& i) {
         const Complex v = std::conj(data[j ^ x_mask]) * data[j];
         const double sign = odd_parity(j & z_mask) ? -1.0 : 1.0;
-        re += sign * v.real();
-        im += sign * v.imag();
+        r += sign * v.real();
+        i += sign * v.imag();
+    };
+    if (size < kernels::parallel_threshold || engine_threads() == 1) {
+        // Small states, and forked children (see threads.hpp): no parallel region.
+        for (Index j = 0; j < size; ++j) add(j, re, im);
+        return {re, im};
     }
+#pragma omp parallel for reduction(+ : re, im)
+    for (Index j = 0; j < size; ++j) add(j, re, im);
     return {re, im};
 }
 

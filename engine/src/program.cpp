@@ -38,11 +38,20 @@ void Program::append(const Circuit& circuit) {
     circuit_.append(circuit);
 }
 
-void Program::append(const Measurement& m) {
+void Program::check_measurement(const Measurement& m) const {
     check_qubit_index(m.qubit);
     check_qubit_index(m.cbit);
     check_in_range(m.qubit);
+}
+
+void Program::append(const Measurement& m) {
+    check_measurement(m);
     measurements_.push_back(m);
+}
+
+void Program::append(std::span<const Measurement> ms) {
+    for (const Measurement& m : ms) check_measurement(m);
+    measurements_.insert(measurements_.end(), ms.begin(), ms.end());
 }
 
 void Program::append(const Program& other) {
@@ -51,8 +60,15 @@ void Program::append(const Program& other) {
         append(copy);
         return;
     }
-    append(other.circuit_);
-    for (const Measurement& m : other.measurements_) append(m);
+    // Everything is checked before anything is appended: a program refused
+    // half-way would otherwise keep its first half.
+    for (const Gate& g : other.circuit_.gates()) {
+        check_in_range(g.max_qubit());
+        check_not_measured(g);
+    }
+    for (const Measurement& m : other.measurements_) check_measurement(m);
+    circuit_.append(other.circuit_);
+    measurements_.insert(measurements_.end(), other.measurements_.begin(), other.measurements_.end());
 }
 
 Qubit Program::width() const {

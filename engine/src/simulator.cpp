@@ -1,5 +1,6 @@
 #include "velmora/simulator.hpp"
 
+#include "velmora/memory.hpp"
 #include "velmora/sampling.hpp"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ Index gather_bits(Index state, std::span<const Qubit> qubits) {
 
 std::vector<double> RunResult::prob_list(std::span<const Qubit> qubits) const {
     check_query(qubits);
+    check_fits(std::ldexp(static_cast<double>(sizeof(double)), static_cast<int>(qubits.size())),
+               "the outcome probabilities of " + std::to_string(qubits.size()) + " qubits");
     if (!sampled_) return marginal(probs_, qubits);
     std::vector<double> out(size_t{1} << qubits.size(), 0.0);
     const double scale = 1.0 / static_cast<double>(shots_);
@@ -92,15 +95,33 @@ std::map<std::string, std::uint64_t> RunResult::counts() const {
     return out;
 }
 
+Simulator::Simulator(const Simulator& other) {
+    const std::lock_guard lock(other.own_random_mutex_);
+    own_random_ = other.own_random_;
+}
+
+Simulator& Simulator::operator=(const Simulator& other) {
+    if (this == &other) return *this;
+    const std::scoped_lock lock(own_random_mutex_, other.own_random_mutex_);
+    own_random_ = other.own_random_;
+    return *this;
+}
+
 std::vector<std::pair<Index, std::uint64_t>> Simulator::draw_shots(std::span<const double> probs,
                                                                    std::uint64_t shots) {
-    if (own_random_) return sample_histogram(probs, shots, *own_random_);
+    if (own_random_) {
+        const std::lock_guard lock(own_random_mutex_);
+        return sample_histogram(probs, shots, *own_random_);
+    }
     const std::lock_guard lock(global_random_mutex());
     return sample_histogram(probs, shots, global_random());
 }
 
 RunResult Simulator::run(const Program& program, std::int64_t shots) {
     if (shots < 0) throw std::invalid_argument("shots must not be negative");
+    if (shots > max_shots)
+        throw std::invalid_argument("shots must be at most 2**53 (" + std::to_string(max_shots) + "), got " +
+                                    std::to_string(shots));
     const bool measured = !program.measurements().empty();
     if (measured && shots == 0) throw std::invalid_argument("a program with measurements needs at least one shot");
     const Qubit width = program.width();

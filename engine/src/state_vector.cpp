@@ -1,7 +1,5 @@
 #include "velmora/state_vector.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,20 +10,11 @@
 #include "blocked_apply.hpp"
 #include "index_iteration.hpp"
 #include "velmora/kernels.hpp"
+#include "velmora/memory.hpp"
 
 namespace velmora {
 
 namespace {
-
-// Asked once: sysconf makes a system call, too slow for every tiny state.
-double physical_memory_bytes() {
-    static const double bytes = [] {
-        const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
-        if (pages <= 0 || page_size <= 0) return 64.0 * (1ull << 30);
-        return static_cast<double>(pages) * static_cast<double>(page_size);
-    }();
-    return bytes;
-}
 
 // Zeros / copies, split across threads for large states so that each page is
 // first touched by the thread that will work on it.
@@ -43,17 +32,22 @@ void copy_fill(Complex* dst, const Complex* src, Index size) {
 
 }  // namespace
 
-void check_state_fits(Qubit n_qubits) {
+void check_state_copies_fit(Qubit n_qubits, int copies) {
     const double bytes = std::ldexp(static_cast<double>(sizeof(Complex)), static_cast<int>(std::min<Qubit>(n_qubits, 200)));
-    // A state never works alone: a run keeps its probabilities beside it, evolve()
-    // copies it, ndarray() exports it. Refusing here, before anything is
-    // allocated, is what turns an out-of-memory kill into an exception.
-    const double working_set = 2.0 * bytes;
-    const double limit = 0.75 * physical_memory_bytes();
-    if (n_qubits >= 62 || working_set > limit)
+    const double working_set = copies * bytes;
+    constexpr double always_fits = double(1 << 26);   // small states skip the limit's system call
+    if (n_qubits < 62 && working_set <= always_fits) return;
+    if (n_qubits >= 62 || !(working_set <= memory_budget_bytes()))
         throw std::length_error("a state of " + std::to_string(n_qubits) + " qubits needs " +
-                                std::to_string(working_set / (1ull << 30)) +
-                                " GiB to work with, more than this machine's memory allows");
+                                format_bytes(working_set) + " to work with (" + std::to_string(copies) +
+                                " copies of its amplitudes), more than this machine's memory allows");
+}
+
+void check_state_fits(Qubit n_qubits) {
+    // A state never works alone: a run keeps its probabilities beside it.
+    // Refusing here, before anything is allocated, is what turns an
+    // out-of-memory kill into an exception.
+    check_state_copies_fit(n_qubits, 2);
 }
 
 void StateVector::FreeAligned::operator()(Complex* p) const { ::operator delete[](p, std::align_val_t{64}); }

@@ -8,6 +8,7 @@
 #include "plugin_docs.hpp"
 #include "py_function.hpp"
 #include "toolkit.hpp"
+#include "uninitialised.hpp"
 
 namespace py = pybind11;
 
@@ -61,6 +62,7 @@ void bind_hadamard_circuit(py::module_& m) {
     // pybind11's cross-module conduit stays reachable through QCircuit; the
     // class itself holds only its constructor and help text.
     py::delattr(cls, "_pybind11_conduit_v1_");
+    velmora::bind::refuse_uninitialised<HadamardCircuit>("hadamard_circuit");
 }
 
 // The framework's factories of single-qubit gates without angles. Given one

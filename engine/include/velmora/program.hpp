@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "velmora/circuit.hpp"
@@ -25,6 +26,9 @@ public:
     void append(const Circuit& circuit);
     void append(const Measurement& m);
     void append(const Program& other);
+    // Checks every measurement before appending any: a refused list leaves
+    // the program as it was (as every other append does).
+    void append(std::span<const Measurement> ms);
 
     const Circuit& circuit() const { return circuit_; }
     const std::vector<Measurement>& measurements() const { return measurements_; }
@@ -35,6 +39,7 @@ public:
 
 private:
     void check_in_range(Qubit q) const;
+    void check_measurement(const Measurement& m) const;
     void check_not_measured(const Gate& gate) const;
 
     std::optional<Qubit> declared_;

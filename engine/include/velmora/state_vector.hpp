@@ -14,6 +14,11 @@ namespace velmora {
 // before anything is allocated.
 void check_state_fits(Qubit n_qubits);
 
+// The same for `copies` states of n qubits at once (an evolved copy beside
+// its original and the working room of the run, an exported array), checked
+// before the copy is made.
+void check_state_copies_fit(Qubit n_qubits, int copies);
+
 class StateVector {
 public:
     explicit StateVector(Qubit n_qubits);   // |0...0>

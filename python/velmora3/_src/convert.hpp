@@ -4,9 +4,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "velmora/memory.hpp"
 #include "velmora/types.hpp"
 
 namespace velmora::bind {
@@ -39,19 +41,36 @@ inline bool is_single_index(py::handle obj) {
     return PyIndex_Check(obj.ptr()) && !PyFloat_Check(obj.ptr()) && !PySequence_Check(obj.ptr());
 }
 
-// One qubit, or a sequence (list, tuple, array, ...) of qubits.
+// One qubit, or a sequence (list, tuple, numpy array, range, array.array, ...)
+// of qubits. Items are fetched one at a time and each is held by a strong
+// reference while it is converted: many sequences create their items on
+// access (numpy rows and scalars, a range's large ints), so a borrowed handle
+// would point at freed memory.
 inline std::vector<Qubit> to_qubits(py::handle obj, const char* what = "qubit index") {
     std::vector<Qubit> out;
     if (is_single_index(obj)) {
         out.push_back(to_qubit(obj, what));
         return out;
     }
-    if (PyUnicode_Check(obj.ptr()) || !PySequence_Check(obj.ptr()))
+    if (PyUnicode_Check(obj.ptr()) || PyBytes_Check(obj.ptr()) || PyByteArray_Check(obj.ptr()) ||
+        !PySequence_Check(obj.ptr()))
         throw py::type_error(std::string("expected a qubit index or a list of them, not ") +
                              type_name(obj));
-    const py::sequence seq = py::reinterpret_borrow<py::sequence>(obj);
-    out.reserve(seq.size());
-    for (py::handle item : seq) out.push_back(to_qubit(item, what));
+    const Py_ssize_t n = PySequence_Size(obj.ptr());
+    if (n < 0) throw py::error_already_set();
+    // More indices than there are valid qubits cannot all be distinct and valid;
+    // refused before anything grows with the claimed length.
+    if (static_cast<size_t>(n) > size_t{max_qubit_index} + 1)
+        throw py::value_error("a list of " + std::to_string(n) + " items (" + what + ") is longer than any valid one (at most " +
+                              std::to_string(size_t{max_qubit_index} + 1) + ")");
+    check_fits(static_cast<double>(n) * sizeof(Qubit), "a list of " + std::to_string(n) + " indices");
+    // A lying __len__ must not reserve memory the items never fill.
+    out.reserve(std::min<size_t>(static_cast<size_t>(n), 4096));
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        const py::object item = py::reinterpret_steal<py::object>(PySequence_GetItem(obj.ptr(), k));
+        if (!item) throw py::error_already_set();
+        out.push_back(to_qubit(item, what));
+    }
     return out;
 }
 

@@ -3,12 +3,15 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
 
 #include "convert.hpp"
+#include "uninitialised.hpp"
+#include "velmora/memory.hpp"
 #include "velmora/pauli.hpp"
 
 namespace py = pybind11;
@@ -109,6 +112,8 @@ auto run_on(const PauliOperator& op, velmora::Index cost, Work work) {
 py::array_t<std::complex<double>> to_matrix(const PauliOperator& op, py::handle n_obj) {
     const velmora::Qubit n = n_obj.is_none() ? op.n_qubits() : velmora::bind::to_qubit(n_obj, "number of qubits");
     velmora::check_matrix_width(n, op.n_qubits());   // before allocating
+    velmora::check_fits(std::ldexp(static_cast<double>(sizeof(Complex)), 2 * static_cast<int>(n)),
+                        "a " + std::to_string(n) + "-qubit operator matrix");
     const py::ssize_t dim = py::ssize_t{1} << n;
     py::array_t<std::complex<double>> out({dim, dim});
     const std::span<Complex> entries{out.mutable_data(), static_cast<size_t>(dim * dim)};
@@ -346,6 +351,7 @@ PYBIND11_MODULE(hamiltonian, m) {
             "__repr__", [](const PauliOperator& a) { return "PauliOperator(" + dict_text(a) + ")"; },
             "repr(op): PauliOperator({...}), the terms in canonical order; real coefficients as floats.");
     bind_arithmetic(cls);
+    velmora::bind::refuse_uninitialised<PauliOperator>("PauliOperator");
     // numpy scalars and arrays then defer to our reflected operators instead
     // of treating the operator as an object array element.
     cls.attr("__array_ufunc__") = py::none();

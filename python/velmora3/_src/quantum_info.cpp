@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "velmora/state_vector.hpp"
 
 namespace py = pybind11;
@@ -28,15 +29,20 @@ Example:
         .def(
             "evolve",
             [](const StateVector& s, const velmora::Circuit& c) {
+                // The circuit is copied while the GIL is held: another thread may
+                // append to it during the run. The state itself never changes.
+                const velmora::Circuit circuit = c;
+                velmora::check_state_copies_fit(s.n_qubits(), 3);
                 py::gil_scoped_release release;
                 StateVector out = s;
-                out.apply(c);
+                out.apply(circuit);
                 return out;
             },
             py::arg("circuit"), "evolve(circuit) -> StateVector: the state after the circuit; this one is unchanged.")
         .def(
             "ndarray",
             [](const StateVector& s) {
+                velmora::check_state_copies_fit(s.n_qubits(), 3);
                 const auto amps = s.amplitudes();
                 py::array_t<std::complex<double>> out(static_cast<py::ssize_t>(amps.size()));
                 std::copy(amps.begin(), amps.end(), out.mutable_data());
@@ -44,4 +50,5 @@ Example:
             },
             "ndarray() -> numpy.ndarray: the amplitudes as complex128, qubit 0 least significant.")
         .def("__len__", [](const StateVector& s) { return s.size(); });
+    velmora::bind::refuse_uninitialised<StateVector>("StateVector");
 }

@@ -30,11 +30,21 @@ PyObject* guarded(F&& f) noexcept {
 // it is what callers nearly always pass.
 template <class T>
 T* bound_object(PyObject* obj, PyTypeObject* exact) {
-    if (Py_TYPE(obj) == exact)
-        return static_cast<T*>(reinterpret_cast<py::detail::instance*>(obj)->get_value_and_holder().value_ptr());
+    // An instance whose __init__ never ran (T.__new__(T), a subclass that
+    // skipped the base's __init__) holds nothing: it counts as no T.
+    if (Py_TYPE(obj) == exact) {
+        const auto v_h = reinterpret_cast<py::detail::instance*>(obj)->get_value_and_holder();
+        return v_h.holder_constructed() ? static_cast<T*>(v_h.value_ptr()) : nullptr;
+    }
     py::detail::make_caster<T> caster;
-    if (!caster.load(obj, false)) return nullptr;
-    return static_cast<T*>(caster);
+    try {
+        if (!caster.load(obj, false)) return nullptr;
+        return static_cast<T*>(caster);
+    } catch (const py::error_already_set&) {
+        throw;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 template <class T>

@@ -9,6 +9,7 @@
 // the comparison only while the subtracted amount stays within 0 .. 2^n.
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "comparators.hpp"
@@ -96,15 +97,6 @@ Code mirrored(Code code) {
     }
 }
 
-const char* code_text(Code code) {
-    switch (code) {
-        case Code::g: return "g";
-        case Code::s: return "s";
-        case Code::geq: return "geq";
-        default: return "seq";
-    }
-}
-
 bool is_order(Code code) { return is_one_of(code, {Code::geq, Code::g, Code::seq, Code::s}); }
 
 }  // namespace
@@ -144,31 +136,43 @@ velmora::Circuit qft_comparator(py::handle value, py::handle q_state, py::handle
     return circuit;
 }
 
-velmora::Circuit qft_qubit_comparator(py::handle q_state_1, py::handle q_state_2, py::handle q_cmp_in,
-                                      py::handle function) {
+namespace {
+
+// A register and its length, read once: a __len__ that answers differently
+// on each call must not change the plan half-way (nor make it swap forever).
+// Each length is read at the point the comparison first needs it (so that
+// errors come in the same order), then kept.
+struct SizedRegister {
+    py::handle reg;
+    std::optional<size_t> size;
+
+    size_t length_once() {
+        if (!size) size = length(reg);
+        return *size;
+    }
+};
+
+velmora::Circuit compare_registers(SizedRegister x1, SizedRegister x2, py::handle q_cmp, Code code, bool may_swap) {
     velmora::Circuit circuit;
-    const Code code = parse_code(function);
-    const py::object q_cmp = wrap_unless_sized(q_cmp_in);
-    const py::object qlist = checked(PyNumber_Add(q_state_2.ptr(), q_cmp.ptr()));
+    const py::object qlist = checked(PyNumber_Add(x2.reg.ptr(), q_cmp.ptr()));
     const size_t n_list = length(qlist);
-    const size_t n = length(q_state_2);
+    const size_t n = x2.length_once();
     const py::object result_qubit = item(q_cmp, 0);
     const velmora::Circuit extended = fourier_circuit(qlist, true);
-    const size_t m = length(q_state_1);
+    const size_t m = x1.length_once();
     // A longer first register can exceed x2 by more than 2^n, and the
     // subtraction would wrap: subtract the shorter one from the longer instead.
     // An empty q_state_2 is left to the transform, which refuses it.
-    if (m > n && n > 0 && is_order(code))
-        return qft_qubit_comparator(q_state_2, q_state_1, q_cmp, py::str(code_text(mirrored(code))));
+    if (may_swap && m > n && n > 0 && is_order(code)) return compare_registers(x2, x1, q_cmp, mirrored(code), false);
 
     // "geq" and "s" subtract x1 + 1: x1 >= x2 is x2 < x1 + 1.
     const bool plus_one = code == Code::geq || code == Code::s;
     circuit.append(extended);
-    append_register_shift(circuit, qlist, n_list, -phase_unit(n_list), q_state_1, m, plus_one);
+    append_register_shift(circuit, qlist, n_list, -phase_unit(n_list), x1.reg, m, plus_one);
     circuit.append(extended.dagger());
-    const velmora::Circuit alone = fourier_circuit(q_state_2, true);
+    const velmora::Circuit alone = fourier_circuit(x2.reg, true);
     circuit.append(alone);
-    append_register_shift(circuit, q_state_2, n, phase_unit(n), q_state_1, m, plus_one);
+    append_register_shift(circuit, x2.reg, n, phase_unit(n), x1.reg, m, plus_one);
     circuit.append(alone.dagger());
     // The result qubit holds [x2 < d]: "g" and "geq" as they are, "s" and "seq" negated.
     if (code == Code::s || code == Code::seq)
@@ -176,6 +180,15 @@ velmora::Circuit qft_qubit_comparator(py::handle q_state_1, py::handle q_state_2
     else if (code != Code::g && code != Code::geq)
         raise_unrecognized("method is not recognized");
     return circuit;
+}
+
+}  // namespace
+
+velmora::Circuit qft_qubit_comparator(py::handle q_state_1, py::handle q_state_2, py::handle q_cmp_in,
+                                      py::handle function) {
+    const Code code = parse_code(function);
+    const py::object q_cmp = wrap_unless_sized(q_cmp_in);
+    return compare_registers({q_state_1, std::nullopt}, {q_state_2, std::nullopt}, q_cmp, code, true);
 }
 
 }  // namespace velmora_alg::dorvane

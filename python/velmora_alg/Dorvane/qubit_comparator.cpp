@@ -130,6 +130,7 @@ velmora::Circuit qubit_comparator(py::handle q_state_1_in, py::handle q_state_2_
     }
     const size_t n = len1 > len2 ? len2 : len1;
     if (n == 0) raise_empty_register(len1 == 0 ? "q_state_1" : "q_state_2");
+    check_chain_fits(n);
 
     if (n == 1) {
         circuit.append(only_position(roles));

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "velmora/gate.hpp"
+#include "velmora/memory.hpp"
+
 namespace velmora_alg {
 
 py::object checked(PyObject* result) {
@@ -113,7 +116,16 @@ std::pair<py::object, py::object> unpack_pair(py::handle obj) {
     return {std::move(first), std::move(second)};
 }
 
+void check_chain_fits(size_t n) {
+    velmora::check_fits(static_cast<double>(n) * 32.0 * sizeof(velmora::Gate),
+                        "a comparison over a register of " + std::to_string(n) + " qubits");
+}
+
 py::object register_max(size_t n) {
+    // Asked only by comparisons about to build a chain over the register: a
+    // register too long for it is refused here, before 2**n is built (it
+    // alone takes n / 8 bytes).
+    check_chain_fits(n);
     const py::object one = checked(PyLong_FromLong(1));
     const py::object shift = checked(PyLong_FromSize_t(n));
     const py::object power = checked(PyNumber_Lshift(one.ptr(), shift.ptr()));

@@ -55,7 +55,12 @@ bool is_real_number(py::handle obj);
 // values to unpack (expected 2)").
 std::pair<py::object, py::object> unpack_pair(py::handle obj);
 
-// 2**n - 1 as an exact Python int.
+// Refuses (ValueError naming the size) a register of n qubits whose chain
+// of comparison steps, a few dozen gates per qubit forward and back, would
+// not fit in memory.
+void check_chain_fits(size_t n);
+
+// 2**n - 1 as an exact Python int, after check_chain_fits(n).
 py::object register_max(size_t n);
 
 // `value != value`: true for NaN (float, numpy), false for ordinary numbers.

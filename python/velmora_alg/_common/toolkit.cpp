@@ -3,11 +3,13 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "arg_checks.hpp"
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "qubit_register.hpp"
+#include "velmora/memory.hpp"
 
 namespace velmora_alg {
 
@@ -141,6 +143,11 @@ velmora::Circuit fourier_circuit(py::handle qubit_list, bool with_swap_layer) {
     require_exact_list(qubit_list, "qubit_list");
     if (PyList_GET_SIZE(qubit_list.ptr()) == 0) (ErrorText() << "量子比特列表不能为空").raise(PyExc_ValueError);
     const QubitRegister reg = QubitRegister::checked(qubit_list);
+    // n (n + 1) / 2 gates, and the copies that callers (the comparators: the
+    // transform, its inverse, their sums) make of them.
+    const double n = static_cast<double>(reg.size());
+    velmora::check_fits(4.0 * (n * (n + 1.0) / 2.0 + n / 2.0) * sizeof(Gate),
+                        "a Fourier transform of " + std::to_string(reg.size()) + " qubits");
     velmora::Circuit circuit;
     append_fourier_phases(circuit, reg);
     if (with_swap_layer) append_swap_layer(circuit, reg);

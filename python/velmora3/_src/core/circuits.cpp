@@ -5,8 +5,10 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "raw_call.hpp"
 #include "velmora/draw.hpp"
+#include "velmora/memory.hpp"
 #include "velmora/program.hpp"
 
 namespace velmora::bind {
@@ -40,7 +42,7 @@ void append_to(Program& program, py::handle item) {
     else if (const Circuit* c = bound_object<Circuit>(item.ptr(), types.circuit))
         program.append(*c);
     else if (const MeasureOp* op = bound_object<MeasureOp>(item.ptr(), types.measure))
-        for (const Measurement& m : op->pairs) program.append(m);
+        program.append(std::span<const Measurement>(op->pairs));
     else if (const Program* p = bound_object<Program>(item.ptr(), types.program))
         program.append(*p);
     else
@@ -137,7 +139,10 @@ Example:
     m.def("measure", &make_measure, py::arg("qubit"), py::arg("cbit"), R"doc(measure(q, c) or measure(q_list, c_list) -> QMeasure
 
 Measures qubit q into classical bit c, or q_list[i] into c_list[i].
-Raises ValueError for lists of different lengths or negative indices.
+q and c are integers or sequences of them (list, tuple, range, numpy
+integer array, ...). Raises TypeError for indices that are not integers,
+ValueError for lists of different lengths, negative or too large indices.
+Appending the result to a QProg checks every pair before appending any.
 
 Example:
     >>> prog = QProg(2) << H(0) << measure([0, 1], [0, 1])
@@ -161,11 +166,20 @@ Example:
         .def(
             "qubits",
             [](const Program& p) {
-                py::list out;
-                for (Qubit q = 0; q < p.declared_qubits().value_or(0); ++q) out.append(py::int_(q));
+                const Qubit n = p.declared_qubits().value_or(0);
+                // A list slot and an int object per qubit, refused before the list grows.
+                check_fits(static_cast<double>(n) * 48.0, "a list of " + std::to_string(n) + " qubit indices");
+                py::list out(n);
+                for (Qubit q = 0; q < n; ++q) {
+                    PyObject* index = PyLong_FromUnsignedLong(q);
+                    if (!index) throw py::error_already_set();
+                    PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(q), index);
+                }
                 return out;
             },
-            "qubits() -> list[int]: a new list [0, ..., n-1] of the program's qubits.")
+            "qubits() -> list[int]: a new list [0, ..., n-1] of the program's qubits.\n\n"
+            "Raises ValueError when the list would not fit in memory (the size is named).\n\n"
+            "Example:\n    >>> QProg(3).qubits()\n    [0, 1, 2]")
         .def(
             "gates", [](const Program& p) { return p.circuit().gates(); }, "gates() -> list[QGate]: the program's gates.")
         .def(
@@ -182,10 +196,16 @@ Example:
 
 A text drawing of a QProg, QCircuit or QGate: one line per qubit, one column
 per gate ('*' a control, 'x' a swap end, 'M<c>' a measurement into bit c).
+Raises TypeError for anything else, ValueError for a drawing too large for
+memory (one row per qubit up to the highest index; the size is named).
 
 Example:
     >>> print(draw_qprog(QCircuit() << H(0) << CNOT(0, 1)))
 )doc");
+
+    refuse_uninitialised<Circuit>("QCircuit");
+    refuse_uninitialised<MeasureOp>("QMeasure");
+    refuse_uninitialised<Program>("QProg");
 
     types = {bound_type<Gate>(), bound_type<Circuit>(), bound_type<MeasureOp>(), bound_type<Program>()};
     set_lshift_slot(types.circuit, &lshift_slot<Circuit>);

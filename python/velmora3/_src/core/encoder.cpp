@@ -2,9 +2,14 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
+#include <string>
+
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "velmora/encode.hpp"
+#include "velmora/memory.hpp"
 
 namespace velmora::bind {
 
@@ -15,6 +20,20 @@ struct Encoder {
 
     void amplitude_encode(py::handle qubits, py::handle values) {
         const auto q = to_qubits(qubits);
+        // The amplitude count is known from the qubits: a vector of another
+        // length is refused before numpy copies it (a range of 2**40 items
+        // would otherwise be converted first).
+        const Py_ssize_t claimed = PyObject_Length(values.ptr());
+        if (claimed < 0) {
+            if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw py::error_already_set();
+            PyErr_Clear();   // no len(): numpy's conversion decides
+        } else if (q.size() > 40 || static_cast<size_t>(claimed) != (size_t{1} << q.size())) {
+            throw py::value_error("amplitude_encode needs 2^" + std::to_string(q.size()) + " amplitudes, got " +
+                                  std::to_string(claimed));
+        }
+        if (q.size() <= 40)
+            check_fits(std::ldexp(2.0 * sizeof(std::complex<double>), static_cast<int>(q.size())),
+                       "the amplitudes of " + std::to_string(q.size()) + " qubits");
         const auto v = py::array_t<std::complex<double>, py::array::c_style | py::array::forcecast>::ensure(values);
         if (!v) throw py::type_error("amplitude_encode needs a vector of numbers");
         if (v.ndim() != 1) throw py::value_error("amplitude_encode needs a one-dimensional vector");
@@ -43,6 +62,7 @@ Example:
         .def(
             "get_circuit", [](const Encoder& e) { return e.circuit; },
             "get_circuit() -> QCircuit: the circuit of the last amplitude_encode (empty before).");
+    refuse_uninitialised<Encoder>("Encode");
 }
 
 }  // namespace velmora::bind

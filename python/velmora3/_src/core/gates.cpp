@@ -9,6 +9,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "uninitialised.hpp"
 #include "raw_call.hpp"
 #include "velmora/gate.hpp"
 
@@ -121,6 +122,8 @@ Example:
             "control(q or list) -> QGate\n\nA copy that acts only when every listed qubit is 1. Raises "
             "ValueError when a control is one of the gate's own qubits.")
         .def("__repr__", &repr_gate);
+
+    refuse_uninitialised<Gate>("QGate");
 
     def_factory<GateKind::H, 1, 0>(m, "H", "H(q) -> QGate\n\nHadamard gate on qubit q.");
     def_factory<GateKind::X, 1, 0>(m, "X", "X(q) -> QGate\n\nPauli X on qubit q.");

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the package with AddressSanitizer and UndefinedBehaviorSanitizer into
+# its own venv (.venv-asan) and build directory (build/asan), then runs the
+# whole test suite under them. Any sanitizer report fails the run: ASan stops
+# at its first report, UBSan is built without recovery, and the output is
+# searched for reports that a child process may have printed.
+# Extra arguments go to pytest, e.g. `bash scripts/test_sanitized.sh -x velmora3`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+find_python() {
+    for candidate in python3.12 /root/.pyenv/versions/3.12*/bin/python3.12 /usr/local/bin/python3.12 /usr/bin/python3.12; do
+        if "$candidate" -c 'import sys; assert sys.version_info[:2] == (3, 12)' >/dev/null 2>&1; then
+            echo "$candidate"
+            return 0
+        fi
+    done
+    echo "Python 3.12 is needed but was not found" >&2
+    return 1
+}
+
+venv=.venv-asan
+if [ ! -x "$venv/bin/python" ]; then
+    "$(find_python)" -m venv "$venv"
+fi
+"$venv/bin/python" -m pip install --quiet --upgrade pip
+"$venv/bin/python" -m pip install --quiet numpy scipy sympy scikit-learn matplotlib pytest hypothesis \
+    "scikit-build-core>=0.10" "pybind11>=2.13"
+
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# A persistent build directory: a second run recompiles only what changed.
+"$venv/bin/python" -m pip install --quiet --no-build-isolation --no-deps --force-reinstall . \
+    -Cbuild-dir=build/asan \
+    -Ccmake.build-type=RelWithDebInfo \
+    -Ccmake.define.CMAKE_CXX_FLAGS="$sanitize" \
+    -Ccmake.define.CMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -Ccmake.define.CMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+
+compiler=${CXX:-c++}
+runtime="$("$compiler" -print-file-name=libasan.so) $("$compiler" -print-file-name=libubsan.so)"
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+(
+    cd tests
+    # The interpreter is not instrumented, so the runtimes are preloaded (ASan's
+    # first). PYTHONMALLOC=malloc sends Python's own objects through ASan's
+    # allocator, so a freed object read from C++ is reported. Huge requests
+    # must fail as MemoryError (allocator_may_return_null), and the extension
+    # modules share one static helper library, whose globals ASan would
+    # otherwise report as ODR violations. Tests that cap a child's address
+    # space read VELMORA_SANITIZED: ASan's shadow memory needs terabytes of it.
+    export VELMORA_SANITIZED=1
+    export PYTHONMALLOC=malloc
+    export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=86:allocator_may_return_null=1:detect_odr_violation=0:handle_segv=1:print_summary=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=87
+    LD_PRELOAD="$runtime" "../$venv/bin/python" -m pytest -q -p no:faulthandler -p no:cacheprovider "$@"
+) 2>&1 | tee "$log" || status=$?
+
+if grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer|SUMMARY: (Address|UndefinedBehavior)Sanitizer" "$log"; then
+    echo "test_sanitized.sh: sanitizer report found (see above)" >&2
+    exit 1
+fi
+exit "$status"
