@@ -13,6 +13,7 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "framework_gates.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
@@ -43,23 +44,21 @@ constexpr Qubit max_total_qubits = 26;
 constexpr Qubit max_variables = 24;
 constexpr std::uint64_t shots_per_round = 64;
 
-Gate gate1(GateKind kind, Qubit q) { return Gate(kind, std::span(&q, 1)); }
-
 Circuit hadamard_layer(Qubit n) {
     Circuit c;
-    for (Qubit q = 0; q < n; ++q) c.append(gate1(GateKind::H, q));
+    for (Qubit q = 0; q < n; ++q) c.append(single_qubit_gate(GateKind::H, q));
     return c;
 }
 
 // 2|s><s| - I on qubits 0..n-1, up to a global phase: H, X, multi-controlled Z, X, H.
 Circuit diffusion(Qubit n) {
     Circuit c = hadamard_layer(n);
-    for (Qubit q = 0; q < n; ++q) c.append(gate1(GateKind::X, q));
+    for (Qubit q = 0; q < n; ++q) c.append(single_qubit_gate(GateKind::X, q));
     std::vector<Qubit> controls(n - 1);
     std::iota(controls.begin(), controls.end(), Qubit{0});
-    const Gate z = gate1(GateKind::Z, n - 1);
+    const Gate z = single_qubit_gate(GateKind::Z, n - 1);
     c.append(controls.empty() ? z : z.controlled(controls));
-    for (Qubit q = 0; q < n; ++q) c.append(gate1(GateKind::X, q));
+    for (Qubit q = 0; q < n; ++q) c.append(single_qubit_gate(GateKind::X, q));
     c.append(hadamard_layer(n));
     return c;
 }

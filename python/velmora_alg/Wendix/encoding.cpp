@@ -28,12 +28,10 @@ constexpr std::array<Qubit, 2> pair_qubits{0, 1};
 Gate rotation(GateKind kind, py::handle q, py::handle angle) {
     const Qubit qubit = velmora::bind::to_qubit(q);
     const double theta = velmora::bind::to_angle(angle);
-    return Gate(kind, std::span(&qubit, 1), std::span(&theta, 1));
+    return rotation_gate(kind, qubit, theta);
 }
 
-Gate rotation(GateKind kind, Qubit q, double theta) { return Gate(kind, std::span(&q, 1), std::span(&theta, 1)); }
-
-Gate hadamard(Qubit q) { return Gate(GateKind::H, std::span(&q, 1)); }
+Gate hadamard(Qubit q) { return single_qubit_gate(GateKind::H, q); }
 
 void require_gate_memory(double n_gates) { require_memory(n_gates * sizeof(Gate), "an encoding circuit of this many qubits"); }
 
@@ -91,11 +89,11 @@ namespace {
 std::array<Gate, 7> encoding_gates(SampleAngles angles) {
     return {hadamard(0),
             hadamard(1),
-            rotation(GateKind::RY, 0, angles.first),
-            rotation(GateKind::RY, 1, angles.second),
+            rotation_gate(GateKind::RY, 0, angles.first),
+            rotation_gate(GateKind::RY, 1, angles.second),
             Gate(GateKind::CZ, pair_qubits),
-            rotation(GateKind::RX, 0, angles.second),
-            rotation(GateKind::RX, 1, angles.first)};
+            rotation_gate(GateKind::RX, 0, angles.second),
+            rotation_gate(GateKind::RX, 1, angles.first)};
 }
 
 }  // namespace
