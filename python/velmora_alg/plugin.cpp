@@ -20,10 +20,6 @@ namespace docs = plugin_docs;
 
 const char* const qubit_list_annotation = "list[int]";
 
-FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters, const char* returns) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::string(returns)};
-}
-
 // Whether `self` is a hadamard_circuit whose C++ circuit exists already
 // (its __init__ is being called a second time).
 bool holds_circuit(py::handle self) {

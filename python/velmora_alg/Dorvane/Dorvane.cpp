@@ -18,12 +18,6 @@ namespace {
 
 namespace docs = dorvane_docs;
 
-FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
-Parameter required(const char* name) { return Parameter::required(name); }
-
 Parameter code_parameter(const char* default_code) { return Parameter::with_default("function", py::str(default_code)); }
 
 Parameter reuse_parameter() { return Parameter::with_default("reuse", py::bool_(false)); }

@@ -13,8 +13,11 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "framework_gates.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
+#include "run_outcomes.hpp"
 #include "velmora/circuit.hpp"
 #include "velmora/program.hpp"
 #include "velmora/random.hpp"
@@ -41,23 +44,21 @@ constexpr Qubit max_total_qubits = 26;
 constexpr Qubit max_variables = 24;
 constexpr std::uint64_t shots_per_round = 64;
 
-Gate gate1(GateKind kind, Qubit q) { return Gate(kind, std::span(&q, 1)); }
-
 Circuit hadamard_layer(Qubit n) {
     Circuit c;
-    for (Qubit q = 0; q < n; ++q) c.append(gate1(GateKind::H, q));
+    for (Qubit q = 0; q < n; ++q) c.append(single_qubit_gate(GateKind::H, q));
     return c;
 }
 
 // 2|s><s| - I on qubits 0..n-1, up to a global phase: H, X, multi-controlled Z, X, H.
 Circuit diffusion(Qubit n) {
     Circuit c = hadamard_layer(n);
-    for (Qubit q = 0; q < n; ++q) c.append(gate1(GateKind::X, q));
+    for (Qubit q = 0; q < n; ++q) c.append(single_qubit_gate(GateKind::X, q));
     std::vector<Qubit> controls(n - 1);
     std::iota(controls.begin(), controls.end(), Qubit{0});
-    const Gate z = gate1(GateKind::Z, n - 1);
+    const Gate z = single_qubit_gate(GateKind::Z, n - 1);
     c.append(controls.empty() ? z : z.controlled(controls));
-    for (Qubit q = 0; q < n; ++q) c.append(gate1(GateKind::X, q));
+    for (Qubit q = 0; q < n; ++q) c.append(single_qubit_gate(GateKind::X, q));
     c.append(hadamard_layer(n));
     return c;
 }
@@ -80,12 +81,6 @@ Circuit as_circuit(py::handle obj, const char* what) {
         (ErrorText() << what << " must give a QCircuit, got " << py::str(py::type::handle_of(obj).attr("__name__")))
             .raise(PyExc_TypeError);
     return obj.cast<const Circuit&>();
-}
-
-py::list qubit_list(Qubit n) {
-    py::list out(n);
-    for (Qubit q = 0; q < n; ++q) PyList_SET_ITEM(out.ptr(), q, py::int_(q).release().ptr());
-    return out;
 }
 
 // Shots drawn from the distribution by the framework's process-wide
@@ -203,7 +198,7 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
                                  << static_cast<long long>(m) << " value qubits, more than "
                                  << static_cast<long long>(max_total_qubits))
                         .raise(PyExc_ValueError);
-                Circuit circuit = as_circuit(oracle_builder(qubit_list(n + m), threshold), "oracle_circuit");
+                Circuit circuit = as_circuit(oracle_builder(qubit_index_list(n + m), threshold), "oracle_circuit");
                 py::gil_scoped_release release;
                 oracle = std::make_unique<Oracle>(n, m, std::move(circuit));
             }
@@ -265,7 +260,7 @@ Circuit grover_circuit(py::handle self, py::handle iterations_obj) {
     const Qubit iterations = checked_count(iterations_obj, "iterations", 0, 1u << 20);
     if (n + ancillas > max_total_qubits) throw py::value_error("too many qubits for the simulator");
     const py::object oracle_obj = self.attr("oracle");
-    const Circuit oracle = PyCallable_Check(oracle_obj.ptr()) ? as_circuit(oracle_obj(qubit_list(n + ancillas)), "oracle")
+    const Circuit oracle = PyCallable_Check(oracle_obj.ptr()) ? as_circuit(oracle_obj(qubit_index_list(n + ancillas)), "oracle")
                                                              : as_circuit(oracle_obj, "oracle");
     if (oracle.width() > n + ancillas)
         throw py::value_error("the oracle acts on qubits beyond the variables and ancillas");
@@ -396,17 +391,10 @@ Example:
     {'11': 64}
 )doc";
 
-py::object method(const char* cls, const char* name, const char* doc, std::vector<Parameter> parameters,
-                  FunctionBody body) {
-    parameters.insert(parameters.begin(), Parameter::required("self"));
-    FunctionDef def{name, std::string(cls) + "." + name, module_name, doc, std::move(parameters), std::nullopt};
-    return make_function(std::move(def), std::move(body));
-}
-
 void define_search(py::module_& m) {
     py::dict ns;
     ns["__doc__"] = gas_doc;
-    ns["__init__"] = method("GroverAdaptiveSearch", "__init__", gas_init_doc,
+    ns["__init__"] = make_method(module_name, "GroverAdaptiveSearch", "__init__", gas_init_doc,
                             {Parameter::required("init_value"), Parameter::required("n_index"),
                              Parameter::required("oracle_circuit")},
                             [](BoundArguments a) {
@@ -415,19 +403,19 @@ void define_search(py::module_& m) {
                                 py::setattr(a[0], "oracle_circuit", a[3]);
                                 return py::object(py::none());
                             });
-    ns["run"] = method("GroverAdaptiveSearch", "run", gas_run_doc,
+    ns["run"] = make_method(module_name, "GroverAdaptiveSearch", "run", gas_run_doc,
                        {Parameter::with_default("continue_times", py::int_(5)),
                         Parameter::with_default("n_value_function", py::none()),
                         Parameter::with_default("value_function", py::none()),
                         Parameter::with_default("process_show", py::bool_(false))},
                        [](BoundArguments a) { return run_search(a[0], a[1], a[2], a[3], a[4]); });
-    m.attr("GroverAdaptiveSearch") = make_class(module_name, "GroverAdaptiveSearch", py::make_tuple(), ns);
+    m.attr("GroverAdaptiveSearch") = new_class(module_name, "GroverAdaptiveSearch", py::make_tuple(), ns);
 }
 
 void define_grover(py::module_& m) {
     py::dict ns;
     ns["__doc__"] = grover_doc;
-    ns["__init__"] = method("Grover", "__init__", "__init__(self, n_index, oracle, n_ancilla=0) -> None: stores the arguments.",
+    ns["__init__"] = make_method(module_name, "Grover", "__init__", "__init__(self, n_index, oracle, n_ancilla=0) -> None: stores the arguments.",
                             {Parameter::required("n_index"), Parameter::required("oracle"),
                              Parameter::with_default("n_ancilla", py::int_(0))},
                             [](BoundArguments a) {
@@ -436,19 +424,19 @@ void define_grover(py::module_& m) {
                                 py::setattr(a[0], "n_ancilla", a[3]);
                                 return py::object(py::none());
                             });
-    ns["circuit"] = method("Grover", "circuit",
+    ns["circuit"] = make_method(module_name, "Grover", "circuit",
                            "circuit(self, iterations) -> QCircuit: H on the variables, then iterations x (oracle, diffusion).\n\n"
                            "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
                            "Example:\n    >>> len(Grover(1, QCircuit() << Z(0)).circuit(1).gates())\n    6",
                            {Parameter::required("iterations")},
                            [](BoundArguments a) { return py::cast(grover_circuit(a[0], a[1])); });
-    ns["run"] = method("Grover", "run",
+    ns["run"] = make_method(module_name, "Grover", "run",
                        "run(self, iterations, shots=64) -> dict[str, int]: counts of the variables after the search.\n\n"
                        "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
                        "Example:\n    >>> Grover(2, QCircuit() << CZ(0, 1)).run(1)\n    {'11': 64}",
                        {Parameter::required("iterations"), Parameter::with_default("shots", py::int_(64))},
                        [](BoundArguments a) -> py::object { return grover_run(a[0], a[1], a[2]); });
-    m.attr("Grover") = make_class(module_name, "Grover", py::make_tuple(), ns);
+    m.attr("Grover") = new_class(module_name, "Grover", py::make_tuple(), ns);
 }
 
 }  // namespace

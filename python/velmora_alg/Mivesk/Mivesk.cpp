@@ -10,6 +10,7 @@
 #include "error_text.hpp"
 #include "framework_gates.hpp"
 #include "module_imports.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
 #include "quadratic.hpp"
@@ -26,15 +27,7 @@ const char* const module_name = "velmora_alg.Mivesk.Mivesk";
 // is built; the driver simulates far fewer qubits.
 constexpr size_t max_qaoa_variables = 64;
 
-Parameter required(const char* name) { return Parameter::required(name); }
 Parameter optional(const char* name, py::object value) { return Parameter::with_default(name, std::move(value)); }
-
-py::object method(const std::string& cls, const char* name, const char* doc, std::vector<Parameter> parameters,
-                  FunctionBody body, std::optional<std::string> returns = std::nullopt) {
-    parameters.insert(parameters.begin(), required("self"));
-    FunctionDef def{name, cls + "." + name, module_name, doc, std::move(parameters), std::move(returns)};
-    return make_function(std::move(def), std::move(body));
-}
 
 void init_problem(py::handle self, py::handle problem) { coefficients_from_problem(problem).store(self); }
 
@@ -52,22 +45,22 @@ py::object define_quadratic_binary(py::module_& m) {
     const std::string cls = "QuadraticBinary";
     py::dict ns;
     ns["__doc__"] = docs::quadratic_binary_doc;
-    ns["__init__"] = method(cls, "__init__", docs::init_doc, {required("problem")}, [](BoundArguments a) {
+    ns["__init__"] = make_method(module_name, cls, "__init__", docs::init_doc, {required("problem")}, [](BoundArguments a) {
         init_problem(a[0], a[1]);
         return py::object(py::none());
     }, "None");
-    ns["query_qnumber"] = method(cls, "query_qnumber", docs::query_qnumber_doc, {}, [](BoundArguments a) -> py::object {
+    ns["query_qnumber"] = make_method(module_name, cls, "query_qnumber", docs::query_qnumber_doc, {}, [](BoundArguments a) -> py::object {
         return query_qnumber(Coefficients::of(a[0]));
     }, "List[int]");
-    ns["cir"] = method(cls, "cir", docs::cir_doc, {required("q_key"), required("q_res")}, [](BoundArguments a) {
+    ns["cir"] = make_method(module_name, cls, "cir", docs::cir_doc, {required("q_key"), required("q_res")}, [](BoundArguments a) {
         return py::cast(encoding_circuit(Coefficients::of(a[0]), a[1], a[2]));
     }, "QCircuit");
-    ns["function_value"] = method(cls, "function_value", docs::function_value_doc, {required("var_array")},
+    ns["function_value"] = make_method(module_name, cls, "function_value", docs::function_value_doc, {required("var_array")},
                                   [](BoundArguments a) { return function_value(Coefficients::of(a[0]), a[1]); }, "float");
-    ns["miveskbytraversal"] = method(cls, "miveskbytraversal", docs::traversal_doc, {}, [](BoundArguments a) -> py::object {
+    ns["miveskbytraversal"] = make_method(module_name, cls, "miveskbytraversal", docs::traversal_doc, {}, [](BoundArguments a) -> py::object {
         return traverse(Coefficients::of(a[0]));
     });
-    const py::object type = make_class(module_name, cls.c_str(), py::make_tuple(), ns);
+    const py::object type = new_class(module_name, cls, py::make_tuple(), ns);
     m.attr(cls.c_str()) = type;
     return type;
 }
@@ -88,13 +81,13 @@ void define_gas(py::module_& m, const py::object& base) {
     const std::string cls = "Mivesk_GAS_dunvel";
     py::dict ns;
     ns["__doc__"] = docs::gas_doc;
-    ns["__init__"] = method(cls, "__init__", docs::gas_init_doc, {required("problem")}, [](BoundArguments a) {
+    ns["__init__"] = make_method(module_name, cls, "__init__", docs::gas_init_doc, {required("problem")}, [](BoundArguments a) {
         init_problem(a[0], a[1]);
         py::setattr(a[0], "init_value", a[0].attr("constant"));
         return py::object(py::none());
     }, "None");
     const py::handle module = m;
-    ns["run"] = method(cls, "run", docs::gas_run_doc,
+    ns["run"] = make_method(module_name, cls, "run", docs::gas_run_doc,
                        {optional("continue_times", py::int_(5)), optional("init_value", py::none()),
                         optional("process_show", py::bool_(false))},
                        [module](BoundArguments a) {
@@ -110,7 +103,7 @@ void define_gas(py::module_& m, const py::object& base) {
                                                     py::arg("value_function") = self.attr("_value_function"),
                                                     py::arg("process_show") = a[3]);
                        });
-    ns["_flip_oracle_function"] = method(cls, "_flip_oracle_function", docs::flip_doc,
+    ns["_flip_oracle_function"] = make_method(module_name, cls, "_flip_oracle_function", docs::flip_doc,
                                          {required("q_index_value"), required("current_min")}, [](BoundArguments a) {
         const size_t n_index = length(a[0].attr("quadratic"));
         const py::object q_index_value = py::reinterpret_borrow<py::object>(a[1]);
@@ -128,13 +121,13 @@ void define_gas(py::module_& m, const py::object& base) {
         circuit.append(encode.dagger());
         return py::cast(std::move(circuit));
     }, "QCircuit");
-    ns["_n_value_function"] = method(cls, "_n_value_function", docs::n_value_doc, {required("current_min")},
+    ns["_n_value_function"] = make_method(module_name, cls, "_n_value_function", docs::n_value_doc, {required("current_min")},
                                      [](BoundArguments a) -> py::object {
                                          return query_qnumber(shifted(a[0], a[1]))[1];
                                      });
-    ns["_value_function"] = method(cls, "_value_function", docs::value_doc, {required("var_array")},
+    ns["_value_function"] = make_method(module_name, cls, "_value_function", docs::value_doc, {required("var_array")},
                                    [](BoundArguments a) { return assignment_value(Coefficients::of(a[0]), a[1]); });
-    m.attr(cls.c_str()) = make_class(module_name, cls.c_str(), py::make_tuple(base), ns);
+    m.attr(cls.c_str()) = new_class(module_name, cls, py::make_tuple(base), ns);
 }
 
 // H = sum_v l_v p_1(n-1-v) + sum_{v<w} (A_vw + A_wv) p_1(n-1-v) p_1(n-1-w) + c,
@@ -182,7 +175,7 @@ void define_qaoa(py::module_& m, const py::object& base) {
     py::dict ns;
     ns["__doc__"] = docs::qaoa_doc;
     const py::handle module = m;
-    ns["run"] = method(cls, "run", docs::qaoa_run_doc,
+    ns["run"] = make_method(module_name, cls, "run", docs::qaoa_run_doc,
                        {optional("layer", py::none()), optional("optimizer", py::str("SLSQP")),
                         optional("optimizer_option", py::none())},
                        [module](BoundArguments a) {
@@ -195,7 +188,7 @@ void define_qaoa(py::module_& m, const py::object& base) {
                                py::arg("optimizer_option") = a[3]);
                            return item(result, 0);
                        });
-    m.attr(cls.c_str()) = make_class(module_name, cls.c_str(), py::make_tuple(base), ns);
+    m.attr(cls.c_str()) = new_class(module_name, cls, py::make_tuple(base), ns);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "module_imports.hpp"
 #include "outcome_parsers.hpp"
 #include "py_class.hpp"
+#include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
 
 namespace py = pybind11;
@@ -51,20 +52,11 @@ py::list as_list(const std::vector<Qubit>& qubits) {
 
 // sequence[start:stop] with the interpreter's slicing (None for an open end).
 py::object slice_of(py::handle sequence, py::handle start, py::handle stop) {
-    const py::object bounds = py::reinterpret_steal<py::object>(PySlice_New(start.ptr(), stop.ptr(), nullptr));
-    if (!bounds) throw py::error_already_set();
-    PyObject* part = PyObject_GetItem(sequence.ptr(), bounds.ptr());
-    if (!part) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(part);
+    const py::object bounds = checked(PySlice_New(start.ptr(), stop.ptr(), nullptr));
+    return checked(PyObject_GetItem(sequence.ptr(), bounds.ptr()));
 }
 
-bool equals(py::handle a, const char* text) {
-    const py::object result = py::reinterpret_steal<py::object>(PyObject_RichCompare(a.ptr(), py::str(text).ptr(), Py_EQ));
-    if (!result) throw py::error_already_set();
-    const int truth = PyObject_IsTrue(result.ptr());
-    if (truth < 0) throw py::error_already_set();
-    return truth == 1;
-}
+bool equals(py::handle a, const char* text) { return compare(a, py::str(text), Py_EQ); }
 
 // The real parts of a state's amplitudes as a float array of the given shape.
 py::array_t<double> real_parts(const velmora::StateVector& state, std::vector<py::ssize_t> shape) {
@@ -207,35 +199,30 @@ void construct(const py::module_& np, py::handle self, py::handle matrix_in, py:
     self.attr("parameter") = py::float_(0.5) * pi * draws;
 }
 
-FunctionDef method(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    parameters.insert(parameters.begin(), Parameter::required("self"));
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
 void define_svd(py::module_& m) {
     const py::module_ np = m.attr("np");
     std::vector<MethodDef> methods;
-    methods.push_back({method("__init__", docs::init_doc,
+    methods.push_back({method_def("__init__", docs::init_doc,
                               {Parameter::with_default("matrix_in", py::none()),
                                Parameter::with_default("depth", py::int_(8))}),
                        [np](BoundArguments a) {
                            construct(np, a[0], a[1], a[2]);
                            return py::object(py::none());
                        }});
-    methods.push_back({method("cir", docs::cir_doc, {Parameter::required("qlist"), Parameter::required("para")}),
+    methods.push_back({method_def("cir", docs::cir_doc, {Parameter::required("qlist"), Parameter::required("para")}),
                        [](BoundArguments a) {
                            return py::cast(ansatz_circuit(a[1], a[2], a[0].attr("iter_depth")));
                        }});
-    methods.push_back({method("loss", docs::loss_doc,
+    methods.push_back({method_def("loss", docs::loss_doc,
                               {Parameter::required("ls"), Parameter::with_default("return_type", py::bool_(true))}),
                        [np](BoundArguments a) { return loss(np, a[0], a[1], a[2]); }});
-    methods.push_back({method("Ostrel_min", docs::ostrel_min_doc, {}), [m](BoundArguments a) {
+    methods.push_back({method_def("Ostrel_min", docs::ostrel_min_doc, {}), [m](BoundArguments a) {
                            const py::object result =
                                m.attr("minimize")(a[0].attr("loss"), py::arg("x0") = a[0].attr("parameter"),
                                                   py::arg("method") = "SLSQP", py::arg("tol") = 1e-10);
                            return py::object(result.attr("x"));
                        }});
-    methods.push_back({method("return_diag", docs::return_diag_doc, {Parameter::required("par")}),
+    methods.push_back({method_def("return_diag", docs::return_diag_doc, {Parameter::required("par")}),
                        [](BoundArguments a) {
                            const py::object pair = a[0].attr("loss")(a[1], py::arg("return_type") = false);
                            const py::object norm = a[0].attr("normal_value"), phase = pair[py::int_(0)];
@@ -244,7 +231,7 @@ void define_svd(py::module_& m) {
                            if (!magnitude) throw py::error_already_set();
                            return py::reinterpret_steal<py::object>(magnitude);
                        }});
-    methods.push_back({method("max_eig", docs::max_eig_doc,
+    methods.push_back({method_def("max_eig", docs::max_eig_doc,
                               {Parameter::with_default("return_mat", py::str("0")),
                                Parameter::with_default("par", py::none()),
                                Parameter::with_default("max_index", py::int_(0))}),

@@ -3,6 +3,7 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "framework_gates.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::ostrel {
 
@@ -11,19 +12,11 @@ namespace {
 // More rotations than this (about 2^24, some gigabytes of gates) are refused.
 constexpr unsigned long long max_rotations = 1ull << 24;
 
-py::object item(py::handle sequence, py::ssize_t index) {
-    PyObject* value = PyObject_GetItem(sequence.ptr(), py::int_(index).ptr());
-    if (!value) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(value);
-}
-
 }  // namespace
 
 velmora::Circuit ansatz_circuit(py::handle qlist, py::handle para, py::handle depth) {
-    const py::ssize_t n = PyObject_Size(qlist.ptr());
-    if (n < 0) throw py::error_already_set();
-    const py::object layers_object = py::reinterpret_steal<py::object>(PyNumber_Index(depth.ptr()));
-    if (!layers_object) throw py::error_already_set();
+    const auto n = static_cast<py::ssize_t>(length(qlist));
+    const py::object layers_object = checked(PyNumber_Index(depth.ptr()));
     velmora::Circuit circuit;
     // An empty register gets no gate whatever the depth.
     if (n == 0) return circuit;

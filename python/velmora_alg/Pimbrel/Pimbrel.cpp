@@ -17,12 +17,6 @@ namespace velmora_alg::pimbrel {
 
 namespace {
 
-FunctionDef method_def(const char* name, const char* doc, std::vector<Parameter> parameters,
-                       std::optional<std::string> returns = std::nullopt) {
-    parameters.insert(parameters.begin(), Parameter::required("self"));
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::move(returns)};
-}
-
 void define_class(py::module_& m) {
     // Filled once the class exists; the method bodies only read it.
     auto with = std::make_shared<Collaborators>();

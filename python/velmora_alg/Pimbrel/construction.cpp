@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "error_text.hpp"
+#include "python_ops.hpp"
 #include "sparse_encoder.hpp"
 
 namespace velmora_alg::pimbrel {
@@ -51,9 +52,7 @@ void construct(py::handle self, py::handle prob_list, py::handle cut_length, py:
     if (prob_list.is_none()) raise_value_error("prob list should be supported");
     if (!PyList_Check(prob_list.ptr()) && !py::isinstance<py::array>(prob_list))
         raise_value_error("prob_list should be np.ndarray or list");
-    const Py_ssize_t length = PyObject_Length(prob_list.ptr());
-    if (length < 0) throw py::error_already_set();
-    if (length == 0) raise_value_error("at least one number in the prob_list ");
+    if (length(prob_list) == 0) raise_value_error("at least one number in the prob_list ");
     const std::vector<double> values = float_elements(prob_list);
     // A list subclass may iterate fewer elements than its length claims.
     if (values.empty()) raise_value_error("at least one number in the prob_list ");

@@ -31,25 +31,12 @@ const char* const empty_bounds_warning = "Warning: empty bounds are treated as n
 py::object number(double v) { return checked(PyFloat_FromDouble(v)); }
 py::object number(long long v) { return checked(PyLong_FromLongLong(v)); }
 
-py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
-py::object subtract(py::handle a, py::handle b) { return checked(PyNumber_Subtract(a.ptr(), b.ptr())); }
-py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }
-py::object divide(py::handle a, py::handle b) { return checked(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
-py::object power(py::handle a, py::handle b) { return checked(PyNumber_Power(a.ptr(), b.ptr(), Py_None)); }
-
 // The base of a gain's power: a Python int becomes a float, so that an
 // integer exponent gives a float power (or OverflowError) rather than an
 // exact integer power of unbounded size and time.
 py::object float_base(py::object base) {
     if (PyLong_Check(base.ptr())) return checked(PyNumber_Float(base.ptr()));
     return base;
-}
-
-// bounds[:, column]
-py::object column(py::handle bounds, long column) {
-    const py::object all = checked(PySlice_New(nullptr, nullptr, nullptr));
-    const py::object key = py::make_tuple(all, py::int_(column));
-    return checked(PyObject_GetItem(bounds.ptr(), key.ptr()));
 }
 
 // The module's numpy, looked up once per call.
@@ -105,8 +92,8 @@ py::object check_bounds(const Numpy& np, py::handle d, py::handle bounds_in) {
         py::print(empty_bounds_warning);
         return py::none();
     }
-    const py::object lower = np.array(column(bounds, 0));
-    const py::object upper = np.array(column(bounds, 1));
+    const py::object lower = np.array(column_of(bounds, 0));
+    const py::object upper = np.array(column_of(bounds, 1));
     if (truth(np.any(checked(PyObject_RichCompare(lower.ptr(), upper.ptr(), Py_GT)))))
         throw py::value_error("One of the lower bounds is greater than an upper bound.");
     if (bn > 1) {
@@ -128,7 +115,7 @@ py::object check_bounds(const Numpy& np, py::handle d, py::handle bounds_in) {
 
 py::object jail_inside(const Numpy& np, py::handle x, py::handle bounds) {
     if (bounds.is_none()) return py::reinterpret_borrow<py::object>(x);
-    return np.clip(x, column(bounds, 0), column(bounds, 1));
+    return np.clip(x, column_of(bounds, 0), column_of(bounds, 1));
 }
 
 // x0 meets arrays of n coordinates (the signs, the limits): an x0 of shape
@@ -234,7 +221,7 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
     // estimate is 0 rather than a division by zero.
     py::object fixed = py::none();
     if (!bounds.is_none()) {
-        py::object equal = checked(PyObject_RichCompare(column(bounds, 0).ptr(), column(bounds, 1).ptr(), Py_EQ));
+        py::object equal = checked(PyObject_RichCompare(column_of(bounds, 0).ptr(), column_of(bounds, 1).ptr(), Py_EQ));
         if (truth(np.any(equal))) fixed = std::move(equal);
     }
 
@@ -247,8 +234,8 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
     for (long long k = 1;; ++k) {
         if (PyErr_CheckSignals() < 0) throw py::error_already_set();
         const py::object kk = number(k);
-        const py::object ak = divide(options.a, power(float_base(add(kk, options.A)), options.alpha));
-        const py::object ck = divide(options.c, power(number(static_cast<double>(k)), options.gamma));
+        const py::object ak = true_divide(options.a, power(float_base(add(kk, options.A)), options.alpha));
+        const py::object ck = true_divide(options.c, power(number(static_cast<double>(k)), options.gamma));
         const py::object delta = np.choice(sign_values, py::arg("size") = n);
         const py::object step = multiply(ck, delta);
         const py::object xp = jail_inside(np, add(x, step), bounds);
@@ -257,18 +244,14 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
         const py::object fm = call_with_args(func, xm, args);
         const py::object difference = subtract(fp, fm);
         const py::object grad = fixed.is_none()
-                                    ? divide(difference, subtract(xp, xm))
-                                    : np.where(fixed, zero, divide(difference, np.where(fixed, one, subtract(xp, xm))));
+                                    ? true_divide(difference, subtract(xp, xm))
+                                    : np.where(fixed, zero, true_divide(difference, np.where(fixed, one, subtract(xp, xm))));
         x = jail_inside(np, subtract(x, multiply(ak, grad)), bounds);
         if (!callback.is_none()) checked(PyObject_CallOneArg(callback.ptr(), x.ptr()));
-        if (!tol.is_none() && compare(divide(np.norm(grad), n), tol, Py_LT)) break;
+        if (!tol.is_none() && compare(true_divide(np.norm(grad), n), tol, Py_LT)) break;
         if (compare(kk, options.maxiter, Py_GE)) break;
     }
     return x;
-}
-
-FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
 }
 
 }  // namespace

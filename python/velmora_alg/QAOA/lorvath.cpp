@@ -49,22 +49,20 @@ private:
     std::optional<double> value_;
 };
 
-Gate rotation(GateKind kind, Qubit q, double angle) { return Gate(kind, std::span(&q, 1), std::span(&angle, 1)); }
-
 // The eight gates of the XY block. q1 and q2 are converted by the caller in
 // that order (the first two gates convert them); CNOT refuses q1 == q2 before
 // the angle is first read, as the factories do in this order.
 void append_iswap(Circuit& c, Qubit q1, Qubit q2, LazyAngle& angle) {
     const std::array<Qubit, 2> pair{q1, q2};
-    c.append(rotation(GateKind::RX, q1, half_pi));
-    c.append(rotation(GateKind::RX, q2, half_pi));
+    c.append(rotation_gate(GateKind::RX, q1, half_pi));
+    c.append(rotation_gate(GateKind::RX, q2, half_pi));
     c.append(Gate(GateKind::CNOT, pair));
     const double a = angle.value();
-    c.append(rotation(GateKind::RX, q1, a));
-    c.append(rotation(GateKind::RZ, q2, a));
+    c.append(rotation_gate(GateKind::RX, q1, a));
+    c.append(rotation_gate(GateKind::RZ, q2, a));
     c.append(Gate(GateKind::CNOT, pair));
-    c.append(rotation(GateKind::RX, q1, -half_pi));
-    c.append(rotation(GateKind::RX, q2, -half_pi));
+    c.append(rotation_gate(GateKind::RX, q1, -half_pi));
+    c.append(rotation_gate(GateKind::RX, q2, -half_pi));
 }
 
 // The elements of a qubit sequence, each fetched by qlist[i] and converted at
@@ -112,7 +110,7 @@ Circuit parity_partition_xy_mixer(py::handle qlist, py::handle beta) {
     if (q_num == 1) {
         const py::object q = item(qlist, 0);
         const Qubit qubit = velmora::bind::to_qubit(q);
-        cir.append(rotation(GateKind::RX, qubit, b.value()));
+        cir.append(rotation_gate(GateKind::RX, qubit, b.value()));
         return cir;
     }
     const unsigned long long blocks = q_num == 2 ? 1 : (q_num % 2 == 0 ? q_num : q_num - 1);
@@ -283,12 +281,6 @@ py::object init_state_circuit(const py::module_& m, py::handle domains, py::hand
                     });
     return py::cast(std::move(cir));
 }
-
-FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
-Parameter required(const char* name) { return Parameter::required(name); }
 
 void define_mixers(py::module_& m) {
     def_function(m, function_def("iswap", docs::iswap_doc, {required("q1"), required("q2"), required("angle")}),

@@ -200,10 +200,6 @@ velmora::Circuit dicke_circuit(const std::vector<velmora::Qubit>& qubits, size_t
     return circuit;
 }
 
-FunctionDef function_def(const char* name, const std::string& doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
 }  // namespace
 
 }  // namespace velmora_alg::olvenn

@@ -18,8 +18,10 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
+#include "run_outcomes.hpp"
 #include "velmora/circuit.hpp"
 #include "velmora/pauli.hpp"
 #include "velmora/state_vector.hpp"
@@ -60,12 +62,6 @@ Gate gate(GateKind kind, std::initializer_list<Qubit> qubits, std::initializer_l
     return Gate(kind, std::span(qubits.begin(), qubits.size()), std::span(angles.begin(), angles.size()));
 }
 
-py::list qubit_list(Qubit n) {
-    py::list out(n);
-    for (Qubit q = 0; q < n; ++q) PyList_SET_ITEM(out.ptr(), q, py::int_(q).release().ptr());
-    return out;
-}
-
 Circuit as_circuit(py::handle obj, const char* what) {
     if (!py::isinstance<Circuit>(obj))
         (ErrorText() << what << " must return a QCircuit, got " << py::str(py::type::handle_of(obj).attr("__name__")))
@@ -102,7 +98,7 @@ public:
         if (init_state.is_none()) {
             for (Qubit q = 0; q < n_; ++q) init_.append(gate(GateKind::H, {q}));
         } else {
-            init_ = as_circuit(init_state(qubit_list(n_)), "init_state");
+            init_ = as_circuit(init_state(qubit_index_list(n_)), "init_state");
         }
     }
 
@@ -172,7 +168,7 @@ private:
             for (Qubit q = 0; q < n_; ++q) c.append(gate(GateKind::RX, {q}, {2.0 * beta}));
             return;
         }
-        c.append(as_circuit(mixer_(qubit_list(n_), beta), "mixer"));
+        c.append(as_circuit(mixer_(qubit_index_list(n_), beta), "mixer"));
     }
 
     velmora::PauliOperator h_;
@@ -480,12 +476,6 @@ Example:
     True
 )doc";
 
-py::object method(const char* name, const char* doc, std::vector<Parameter> parameters, FunctionBody body) {
-    parameters.insert(parameters.begin(), Parameter::required("self"));
-    FunctionDef def{name, std::string("QAOA.") + name, module_name, doc, std::move(parameters), std::nullopt};
-    return make_function(std::move(def), std::move(body));
-}
-
 }  // namespace
 
 }  // namespace velmora_alg::qaoa
@@ -507,7 +497,7 @@ PYBIND11_MODULE(qaoa, m) {
                  });
     py::dict ns;
     ns["__doc__"] = qaoa_doc;
-    ns["__init__"] = method("__init__", qaoa_init_doc,
+    ns["__init__"] = make_method(module_name, "QAOA", "__init__", qaoa_init_doc,
                             {Parameter::required("problem"), Parameter::with_default("mixer", py::none()),
                              Parameter::with_default("init_state", py::none())},
                             [](BoundArguments a) {
@@ -516,11 +506,11 @@ PYBIND11_MODULE(qaoa, m) {
                                 py::setattr(a[0], "init_state", a[3]);
                                 return py::object(py::none());
                             });
-    ns["run"] = method("run", run_doc,
+    ns["run"] = make_method(module_name, "QAOA", "run", run_doc,
                        {Parameter::with_default("layer", py::none()), Parameter::with_default("loss_type", py::str("default")),
                         Parameter::with_default("optimize_type", py::str("default")),
                         Parameter::with_default("optimizer", py::str("SLSQP")),
                         Parameter::with_default("optimizer_option", py::none())},
                        [](BoundArguments a) { return run(a[0], a[1], a[2], a[3], a[4], a[5]); });
-    m.attr("QAOA") = make_class(module_name, "QAOA", py::make_tuple(), ns);
+    m.attr("QAOA") = new_class(module_name, "QAOA", py::make_tuple(), ns);
 }

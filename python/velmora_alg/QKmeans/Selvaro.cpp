@@ -14,8 +14,9 @@
 #include "clustering.hpp"
 #include "convert.hpp"
 #include "module_imports.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
-#include "python_calls.hpp"
+#include "python_ops.hpp"
 #include "swap_test.hpp"
 #include "velmora/simulator.hpp"
 
@@ -44,7 +45,7 @@ py::dict run_swap_test(py::handle theta0, py::handle phi0, py::handle theta, py:
 
 // range(k)'s length: k taken as an index (TypeError for a float), negative as 0.
 Py_ssize_t centroid_count(py::handle k) {
-    const py::object index = checked_result(PyNumber_Index(k.ptr()));
+    const py::object index = checked(PyNumber_Index(k.ptr()));
     int overflow = 0;
     const long long n = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
     if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -55,11 +56,11 @@ Py_ssize_t centroid_count(py::handle k) {
 // _point_centroid_distances: entries 0 of the point and the centroids, then
 // entries 1, then their angles, then one swap test per centroid in order.
 py::list point_centroid_distances(py::handle point, py::handle centroids, py::handle k, py::handle pi) {
-    std::vector<py::object> xval{item_at(point, 0)};
+    std::vector<py::object> xval{item(point, 0)};
     const Py_ssize_t count = centroid_count(k);
-    for (Py_ssize_t i = 0; i < count; ++i) xval.push_back(item_at(item_at(centroids, i), 0));
-    std::vector<py::object> yval{item_at(point, 1)};
-    for (Py_ssize_t i = 0; i < count; ++i) yval.push_back(item_at(item_at(centroids, i), 1));
+    for (Py_ssize_t i = 0; i < count; ++i) xval.push_back(item(item(centroids, i), 0));
+    std::vector<py::object> yval{item(point, 1)};
+    for (Py_ssize_t i = 0; i < count; ++i) yval.push_back(item(item(centroids, i), 1));
 
     const AngleEncoder encoder{py::reinterpret_borrow<py::object>(pi)};
     std::vector<Angle> theta_t, theta_c;
@@ -135,8 +136,7 @@ void define_class(py::module_& m) {
     namespace_["__doc__"] = py::str(docs::class_doc);
     namespace_["__init__"] = init_function;
     namespace_["fit"] = fit_function;
-    const py::handle type_type(reinterpret_cast<PyObject*>(&PyType_Type));
-    m.attr("Selvaro") = type_type(py::str("Selvaro"), py::tuple(), namespace_);
+    m.attr("Selvaro") = new_class(module_name, "Selvaro", py::tuple(), namespace_);
 }
 
 }  // namespace

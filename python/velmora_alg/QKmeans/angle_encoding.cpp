@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "convert.hpp"
-#include "python_calls.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::selvaro {
 
@@ -68,9 +68,9 @@ Angle AngleEncoder::angle(py::handle v) const {
         }
     }
     const py::object one = py::int_(1), two = py::int_(2);
-    const py::object sum = checked_result(PyNumber_Add(v.ptr(), one.ptr()));
-    const py::object product = checked_result(PyNumber_Multiply(sum.ptr(), pi_.ptr()));
-    return Angle(checked_result(PyNumber_TrueDivide(product.ptr(), two.ptr())));
+    const py::object sum = checked(PyNumber_Add(v.ptr(), one.ptr()));
+    const py::object product = checked(PyNumber_Multiply(sum.ptr(), pi_.ptr()));
+    return Angle(checked(PyNumber_TrueDivide(product.ptr(), two.ptr())));
 }
 
 std::vector<QubitState> AngleEncoder::row_states(py::handle rows) const {
@@ -83,10 +83,10 @@ std::vector<QubitState> AngleEncoder::row_states(py::handle rows) const {
             states.push_back(encoded_state(fast_angle(table.at(r, 1)), fast_angle(table.at(r, 0))));
         return states;
     }
-    const py::object iterator = checked_result(PyObject_GetIter(rows.ptr()));
+    const py::object iterator = checked(PyObject_GetIter(rows.ptr()));
     while (PyObject* next = PyIter_Next(iterator.ptr())) {
         const py::object row = py::reinterpret_steal<py::object>(next);
-        const py::object s = item_at(row, 0), t = item_at(row, 1);
+        const py::object s = item(row, 0), t = item(row, 1);
         states.push_back(state(s, t));
     }
     if (PyErr_Occurred()) throw py::error_already_set();
@@ -105,8 +105,8 @@ std::vector<QubitState> AngleEncoder::leading_row_states(py::handle rows, std::s
         return states;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const py::object row = item_at(rows, static_cast<Py_ssize_t>(i));
-        const py::object s = item_at(row, 0), t = item_at(row, 1);
+        const py::object row = item(rows, static_cast<Py_ssize_t>(i));
+        const py::object s = item(row, 0), t = item(row, 1);
         states.push_back(state(s, t));
     }
     return states;

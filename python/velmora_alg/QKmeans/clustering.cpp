@@ -7,7 +7,7 @@
 
 #include "angle_encoding.hpp"
 #include "error_text.hpp"
-#include "python_calls.hpp"
+#include "python_ops.hpp"
 #include "swap_test.hpp"
 
 namespace velmora_alg::selvaro {
@@ -16,8 +16,6 @@ namespace {
 
 // Above this many swap tests a pass runs without the GIL.
 constexpr std::size_t tests_without_gil = 2048;
-
-py::object subtract(py::handle a, py::handle b) { return checked_result(PyNumber_Subtract(a.ptr(), b.ptr())); }
 
 // The functions of numpy that fit calls, looked up once per fit.
 struct NumpyCalls {
@@ -38,14 +36,14 @@ struct NumpyCalls {
 py::object draw_centers(const NumpyCalls& calls, py::handle k, py::handle columns, py::handle std,
                         py::handle mean) {
     const py::object normal = calls.np.attr("random").attr("randn")(k, columns);
-    const py::object scaled = checked_result(PyNumber_Multiply(normal.ptr(), std.ptr()));
-    return checked_result(PyNumber_Add(scaled.ptr(), mean.ptr()));
+    const py::object scaled = checked(PyNumber_Multiply(normal.ptr(), std.ptr()));
+    return checked(PyNumber_Add(scaled.ptr(), mean.ptr()));
 }
 
 // `abs(error - upper_error) > tol`, the loop's test, as the interpreter reads it.
 bool centroids_still_moving(py::handle error, py::handle upper_error, py::handle tol) {
-    const py::object change = checked_result(PyNumber_Absolute(subtract(error, upper_error).ptr()));
-    return compare_objects(change, tol, Py_GT);
+    const py::object change = checked(PyNumber_Absolute(subtract(error, upper_error).ptr()));
+    return compare(change, tol, Py_GT);
 }
 
 [[noreturn]] void raise_too_few_clusters(py::handle k) {
@@ -55,7 +53,7 @@ bool centroids_still_moving(py::handle error, py::handle upper_error, py::handle
 // K as a count, once numpy's draw has taken it as one (a 0-d array of 0, say,
 // passes the draw but still asks for no cluster).
 std::size_t cluster_count(py::handle k) {
-    const Py_ssize_t n = checked_result(PyNumber_Index(k.ptr())).cast<Py_ssize_t>();
+    const Py_ssize_t n = checked(PyNumber_Index(k.ptr())).cast<Py_ssize_t>();
     if (n < 1) raise_too_few_clusters(k);
     return static_cast<std::size_t>(n);
 }
@@ -94,11 +92,11 @@ py::array_t<py::ssize_t> label_array(const std::vector<std::size_t>& labels) {
 }  // namespace
 
 void check_cluster_count(py::handle k) {
-    if (is_real_number(k) && compare_objects(k, py::int_(1), Py_LT)) raise_too_few_clusters(k);
+    if (is_real_number(k) && compare(k, py::int_(1), Py_LT)) raise_too_few_clusters(k);
 }
 
 void check_tolerance(py::handle tol) {
-    if (is_real_number(tol) && compare_objects(tol, py::int_(0), Py_LT))
+    if (is_real_number(tol) && compare(tol, py::int_(0), Py_LT))
         (ErrorText() << "Selvaro: the tolerance tol must not be negative, got " << py::str(tol))
             .raise(PyExc_ValueError);
 }
@@ -110,14 +108,14 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
     check_tolerance(tol);
     const NumpyCalls calls(module_globals);
 
-    const py::object columns = item_at(data.attr("shape"), 1);
+    const py::object columns = item(data.attr("shape"), 1);
     const py::object mean = calls.column_mean(data);
     const py::object std = calls.column_std(data);
 
     py::object centers_new = calls.deepcopy(draw_centers(calls, k_object, columns, std, mean));
     py::object centers_old = calls.np.attr("zeros")(calls.np.attr("shape")(centers_new));
     py::object error = calls.norm(subtract(centers_new, centers_old));
-    py::object upper_error = checked_result(PyNumber_Add(error.ptr(), py::int_(1).ptr()));
+    py::object upper_error = checked(PyNumber_Add(error.ptr(), py::int_(1).ptr()));
     py::object clusters = py::none();
 
     const std::size_t k = cluster_count(k_object);   // randn took it as a count
@@ -145,14 +143,14 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
         centers_old = calls.deepcopy(centers_new);
         for (std::size_t i = 0; i < k; ++i) {
             const py::object label = py::int_(i);
-            const py::object mask = checked_result(PyObject_RichCompare(clusters.ptr(), label.ptr(), Py_EQ));
-            const py::object members = checked_result(PyObject_GetItem(data.ptr(), mask.ptr()));
+            const py::object mask = checked(PyObject_RichCompare(clusters.ptr(), label.ptr(), Py_EQ));
+            const py::object members = checked(PyObject_GetItem(data.ptr(), mask.ptr()));
             const py::object centroid = calls.column_mean(members);
             if (PyObject_SetItem(centers_new.ptr(), label.ptr(), centroid.ptr()) < 0) throw py::error_already_set();
         }
         upper_error = error;
         error = calls.norm(subtract(centers_new, centers_old));
-        if (compare_objects(error, tol, Py_LT)) break;
+        if (compare(error, tol, Py_LT)) break;
     }
     return py::make_tuple(centers_new, clusters);
 }

@@ -6,7 +6,7 @@
 
 #include "convert.hpp"
 #include "framework_gates.hpp"
-#include "py_checked.hpp"
+#include "python_ops.hpp"
 #include "velmora/program.hpp"
 #include "velmora/simulator.hpp"
 
@@ -18,11 +18,8 @@ using velmora::GateKind;
 
 constexpr double pi = std::numbers::pi;   // numpy's pi, the same double
 
-// v[i] for a sequence index the interpreter would pass as an int.
-py::object item_of(py::handle v, std::uint64_t i) {
-    const py::object key = checked(PyLong_FromUnsignedLongLong(i));
-    return checked(PyObject_GetItem(v.ptr(), key.ptr()));
-}
+// v[i] for a qubit or feature index, far below PY_SSIZE_T_MAX.
+py::object item_of(py::handle v, std::uint64_t i) { return item(v, static_cast<Py_ssize_t>(i)); }
 
 // Appends the gates of the feature map to one circuit, each built as the
 // Python expression that describes it would build it: operands evaluated left

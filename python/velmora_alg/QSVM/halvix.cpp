@@ -9,7 +9,8 @@
 #include "halvix_docs.hpp"
 #include "kernel_matrix.hpp"
 #include "module_imports.hpp"
-#include "py_checked.hpp"
+#include "python_ops.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 
 namespace py = pybind11;
@@ -19,10 +20,6 @@ namespace velmora_alg::halvix {
 namespace {
 
 namespace docs = halvix_docs;
-
-Parameter required(const char* name, std::optional<std::string> annotation = std::nullopt) {
-    return Parameter::required(name, std::move(annotation));
-}
 
 void define_functions(py::module_& m) {
     def_function(m,
@@ -74,8 +71,7 @@ void define_kernel_class(py::module_& m) {
     });
     body["evaluate"] = make_function(std::move(evaluate),
                                      [](BoundArguments a) { return evaluate_kernel(a[0], a[1], a[2]); });
-    const py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-    m.attr(name) = type(py::str(name), py::tuple(), body);
+    m.attr(name) = new_class(module_name, name, py::tuple(), body);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "feature_map.hpp"
-#include "py_checked.hpp"
+#include "python_ops.hpp"
 #include "sample_states.hpp"
 #include "velmora/random.hpp"
 #include "velmora/sampling.hpp"
@@ -79,17 +79,6 @@ void split_over_threads(std::size_t count, std::size_t threads, const F& f) {
 
 py::object attr(py::handle obj, const char* name) { return checked(PyObject_GetAttrString(obj.ptr(), name)); }
 
-py::object item(py::handle obj, Py_ssize_t k) {
-    const py::object key = checked(PyLong_FromSsize_t(k));
-    return checked(PyObject_GetItem(obj.ptr(), key.ptr()));
-}
-
-bool compare(py::handle a, py::handle b, int op) {
-    const int result = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-    if (result < 0) throw py::error_already_set();
-    return result == 1;
-}
-
 Py_ssize_t as_size(py::handle obj) {
     const Py_ssize_t value = PyNumber_AsSsize_t(obj.ptr(), PyExc_OverflowError);
     if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -101,11 +90,10 @@ Py_ssize_t as_size(py::handle obj) {
 py::object sample_matrix(const py::module_& np, py::object v, const char* refusal) {
     const py::object ndim = attr(v, "ndim");
     const py::int_ two(2), one(1);
-    if (compare(ndim, two, Py_GT)) throw py::value_error(refusal);
-    if (compare(ndim, one, Py_EQ)) {
-        const Py_ssize_t length = PyObject_Length(v.ptr());
-        if (length < 0) throw py::error_already_set();
-        v = np.attr("reshape")(v, py::make_tuple(-1, length));
+    if (compare_bool(ndim, two, Py_GT)) throw py::value_error(refusal);
+    if (compare_bool(ndim, one, Py_EQ)) {
+        const auto n = static_cast<Py_ssize_t>(length(v));
+        v = np.attr("reshape")(v, py::make_tuple(-1, n));
     }
     return v;
 }
@@ -169,7 +157,7 @@ public:
             !Py_IS_TYPE(y.ptr(), reinterpret_cast<PyTypeObject*>(ndarray.ptr())))
             return;
         const py::object dtype = attr(x, "dtype");
-        if (!x.is(y) && !compare(dtype, attr(y, "dtype"), Py_EQ)) return;
+        if (!x.is(y) && !compare_bool(dtype, attr(y, "dtype"), Py_EQ)) return;
         const std::string kind = py::str(attr(dtype, "kind"));
         const Py_ssize_t itemsize = as_size(attr(dtype, "itemsize"));
         const char* target = nullptr;
@@ -196,7 +184,7 @@ public:
             const py::object x_i = x_states_.row(p.i);
             const py::object y_j = y_states_.row(p.j);
             const py::object same = checked(PyObject_RichCompare(x_i.ptr(), y_j.ptr(), Py_EQ));
-            return checked_truth(all_(same));
+            return truth(all_(same));
         }
         const std::uint64_t* a = x_words_->data() + p.i * columns_;
         const std::uint64_t* b = y_words_->data() + p.j * columns_;
@@ -232,7 +220,7 @@ public:
         const py::object np_integer = py::module_::import("numpy").attr("integer");
         if (PyLong_Check(n_qbits.ptr()) || py::isinstance(n_qbits, np_integer)) {
             const py::object count = checked(PyNumber_Index(n_qbits.ptr()));
-            if (compare(count, py::int_(1 << 20), Py_GT)) {
+            if (compare_bool(count, py::int_(1 << 20), Py_GT)) {
                 // OverflowError where the repetition raises it, MemoryError
                 // where its string could not be held; no run ever reads a key
                 // this long (a state of that many qubits is refused).
@@ -435,7 +423,7 @@ py::object evaluate_kernel(py::handle self, py::handle x_in, py::handle y_in) {
         y = sample_matrix(np, y, "y_vec must be a 1D or 2D array");
         const py::object x_columns = item(attr(x, "shape"), 1);
         const py::object y_columns = item(attr(y, "shape"), 1);
-        if (compare(x_columns, y_columns, Py_NE))
+        if (compare_bool(x_columns, y_columns, Py_NE))
             (ErrorText() << "x_vec and y_vec have incompatible dimensions.\nx_vec has " << str_of(x_columns)
                          << " dimensions, but y_vec has " << str_of(y_columns) << ".")
                 .raise(PyExc_ValueError);
@@ -446,7 +434,7 @@ py::object evaluate_kernel(py::handle self, py::handle x_in, py::handle y_in) {
     if (y.is_none())
         y = x;
     else
-        symmetric = checked_truth(np.attr("array_equal")(x, y));
+        symmetric = truth(np.attr("array_equal")(x, y));
 
     // 3. The matrix, zeros.
     const Py_ssize_t nx = as_size(item(attr(x, "shape"), 0));
@@ -474,8 +462,8 @@ py::object evaluate_kernel(py::handle self, py::handle x_in, py::handle y_in) {
     (void)checked(PyObject_CallFunction(reinterpret_cast<PyObject*>(&PyRange_Type), "nnO", Py_ssize_t{0}, n_entries,
                                         batch_size.ptr()));
     const py::object step = checked(PyNumber_Index(batch_size.ptr()));
-    if (n_entries > 0 && compare(step, py::int_(0), Py_GT)) {
-        const Py_ssize_t batch = compare(step, py::int_(n_entries), Py_GT) ? n_entries : as_size(step);
+    if (n_entries > 0 && compare_bool(step, py::int_(0), Py_GT)) {
+        const Py_ssize_t batch = compare_bool(step, py::int_(n_entries), Py_GT) ? n_entries : as_size(step);
         SampleStates x_states(x, nx, false);
         SampleStates y_states(y, ny, true);
         RowEquality equality(np, x, y, x_states, y_states);

@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "py_checked.hpp"
+#include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
 
 namespace velmora_alg::halvix {

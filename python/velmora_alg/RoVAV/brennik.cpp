@@ -12,6 +12,7 @@
 #include "module_imports.hpp"
 #include "plots.hpp"
 #include "py_class.hpp"
+#include "python_ops.hpp"
 
 namespace py = pybind11;
 
@@ -21,28 +22,19 @@ namespace {
 
 namespace docs = brennik_docs;
 
-FunctionDef function(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
-FunctionDef method(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    parameters.insert(parameters.begin(), Parameter::required("self"));
-    return function(name, doc, std::move(parameters));
-}
-
 py::object none() { return py::none(); }
 
 void define_functions(py::module_& m) {
-    def_function(m, function("plot_bar", docs::plot_bar_doc, {Parameter::required("dic")}), [m](BoundArguments a) {
+    def_function(m, function_def("plot_bar", docs::plot_bar_doc, {Parameter::required("dic")}), [m](BoundArguments a) {
         plot_bar(m.attr("plt"), a[0]);
         return none();
     });
-    def_function(m, function("plot_loss", docs::plot_loss_doc, {Parameter::required("los")}), [m](BoundArguments a) {
+    def_function(m, function_def("plot_loss", docs::plot_loss_doc, {Parameter::required("los")}), [m](BoundArguments a) {
         plot_loss(m.attr("plt"), a[0]);
         return none();
     });
     def_function(m,
-                 function("control", docs::control_doc,
+                 function_def("control", docs::control_doc,
                           {Parameter::required("qubits1"), Parameter::required("qubits2"), Parameter::required("theta")}),
                  [](BoundArguments a) { return py::cast(controlled_ry(a[0], a[1], a[2])); });
 }
@@ -50,7 +42,7 @@ void define_functions(py::module_& m) {
 void define_optimizer(py::module_& m) {
     const py::module_ np = m.attr("np");
     std::vector<MethodDef> methods;
-    methods.push_back({method("__init__", docs::optimizer_init_doc,
+    methods.push_back({method_def("__init__", docs::optimizer_init_doc,
                               {Parameter::required("objective_function"), Parameter::with_default("a", py::float_(0.1)),
                                Parameter::with_default("c", py::float_(0.1)),
                                Parameter::with_default("alpha", py::float_(0.602)),
@@ -62,7 +54,7 @@ void define_optimizer(py::module_& m) {
                            for (size_t k = 0; k < names.size(); ++k) a[0].attr(names[k]) = a[k + 1];
                            return none();
                        }});
-    methods.push_back({method("optimize", docs::optimize_doc, {Parameter::required("initial_params")}),
+    methods.push_back({method_def("optimize", docs::optimize_doc, {Parameter::required("initial_params")}),
                        [np](BoundArguments a) { return py::object(kettrin_optimize(np, a[0], a[1])); }});
     make_class(m, "KettrinOptimizer", docs::optimizer_doc, std::move(methods));
 }
@@ -70,31 +62,30 @@ void define_optimizer(py::module_& m) {
 void define_feature_selection(py::module_& m) {
     const py::module_ np = m.attr("np");
     std::vector<MethodDef> methods;
-    methods.push_back({method("__init__", docs::selection_init_doc,
+    methods.push_back({method_def("__init__", docs::selection_init_doc,
                               {Parameter::required("quadratic"), Parameter::required("linear"),
                                Parameter::required("select_num")}),
                        [](BoundArguments a) {
                            a[0].attr("quadratic") = a[1];
                            a[0].attr("linear") = a[2];
-                           const py::ssize_t n = PyObject_Size(a[2].ptr());
-                           if (n < 0) throw py::error_already_set();
+                           const auto n = static_cast<py::ssize_t>(length(a[2]));
                            a[0].attr("qb_num") = py::int_(n);
                            a[0].attr("select_num") = a[3];
                            a[0].attr("l1") = py::list();
                            a[0].attr("l2") = py::list();
                            return none();
                        }});
-    methods.push_back({method("Circuit", docs::circuit_doc, {Parameter::required("qbs"), Parameter::required("para")}),
+    methods.push_back({method_def("Circuit", docs::circuit_doc, {Parameter::required("qbs"), Parameter::required("para")}),
                        [](BoundArguments a) {
                            return py::cast(selection_circuit(a[1], a[2], a[0].attr("select_num")));
                        }});
-    methods.push_back({method("get_theory", docs::get_theory_doc, {Parameter::required("para")}),
+    methods.push_back({method_def("get_theory", docs::get_theory_doc, {Parameter::required("para")}),
                        [](BoundArguments a) { return py::object(selection_distribution(a[0], a[1])); }});
-    methods.push_back({method("cal_loss", docs::cal_loss_doc, {Parameter::required("para")}),
+    methods.push_back({method_def("cal_loss", docs::cal_loss_doc, {Parameter::required("para")}),
                        [np](BoundArguments a) { return selection_loss(np, a[0], a[1]); }});
-    methods.push_back({method("select_key", docs::select_key_doc, {Parameter::required("dit")}),
+    methods.push_back({method_def("select_key", docs::select_key_doc, {Parameter::required("dit")}),
                        [](BoundArguments a) { return py::object(select_key(a[0], a[1])); }});
-    methods.push_back({method("get_his_res", docs::get_his_res_doc, {Parameter::required("ini_para")}),
+    methods.push_back({method_def("get_his_res", docs::get_his_res_doc, {Parameter::required("ini_para")}),
                        [m, np](BoundArguments a) {
                            np.attr("random").attr("seed")(1234);
                            const py::object optimizer =

@@ -9,6 +9,7 @@
 #include "error_text.hpp"
 #include "framework_gates.hpp"
 #include "outcome_parsers.hpp"
+#include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
 
 namespace velmora_alg::brennik {
@@ -19,15 +20,6 @@ using velmora::Qubit;
 
 // More blocks than this (an ansatz of some gigabytes) are refused.
 constexpr unsigned long long max_blocks = 1ull << 24;
-
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
-py::object item(py::handle sequence, py::ssize_t index) {
-    return checked(PyObject_GetItem(sequence.ptr(), py::int_(index).ptr()));
-}
 
 long long as_count(py::handle value) {
     const py::object index = checked(PyNumber_Index(value.ptr()));
@@ -125,8 +117,7 @@ velmora::Gate controlled_ry(py::handle qubits1, py::handle qubits2, py::handle t
 }
 
 velmora::Circuit selection_circuit(py::handle qbs, py::handle para, py::handle select_num) {
-    const py::ssize_t n = PyObject_Size(qbs.ptr());
-    if (n < 0) throw py::error_already_set();
+    const auto n = static_cast<py::ssize_t>(length(qbs));
     const long long ones = as_count(select_num);
     const unsigned long long blocks = static_cast<unsigned long long>(n / 2) * static_cast<unsigned long long>(n > 0 ? n - 1 : 0);
     if (blocks > max_blocks)

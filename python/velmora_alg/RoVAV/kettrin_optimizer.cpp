@@ -2,16 +2,11 @@
 
 #include <climits>
 
+#include "python_ops.hpp"
+
 namespace velmora_alg::brennik {
 
 namespace {
-
-py::object checked(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
-py::object power(py::handle base, py::handle exponent) { return checked(PyNumber_Power(base.ptr(), exponent.ptr(), Py_None)); }
 
 py::float_ as_float(py::handle value) { return py::reinterpret_steal<py::float_>(checked(PyNumber_Float(value.ptr())).release()); }
 
@@ -29,8 +24,7 @@ long long last_iteration(py::handle max_iters) {
 }  // namespace
 
 py::tuple kettrin_optimize(const py::module_& np, py::handle self, py::handle initial_params) {
-    const py::ssize_t m = PyObject_Size(initial_params.ptr());
-    if (m < 0) throw py::error_already_set();
+    const auto m = static_cast<py::ssize_t>(length(initial_params));
     const py::object objective = self.attr("objective_function");
     const py::object a = self.attr("a"), c = self.attr("c"), alpha = self.attr("alpha"), beta = self.attr("beta");
     py::list history;

@@ -1,5 +1,7 @@
 #include "plots.hpp"
 
+#include "python_ops.hpp"
+
 namespace velmora_alg::brennik {
 
 namespace {
@@ -24,8 +26,7 @@ void plot_bar(const py::object& plt, py::handle dic) {
 }
 
 void plot_loss(const py::object& plt, py::handle los) {
-    const py::ssize_t n = PyObject_Size(los.ptr());
-    if (n < 0) throw py::error_already_set();
+    const auto n = static_cast<py::ssize_t>(length(los));
     // A range rather than a list: a sequence that only claims a huge length
     // then fails in the plot instead of exhausting memory here.
     const py::object index = py::module_::import("builtins").attr("range")(1, n + 1);

@@ -11,6 +11,7 @@
 #include "module_imports.hpp"
 #include "pipeline.hpp"
 #include "preprocessing.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 
 namespace py = pybind11;
@@ -20,12 +21,6 @@ namespace velmora_alg::tarnel {
 namespace {
 
 namespace docs = tarnel_docs;
-
-FunctionDef function_def(const char* name, const char* doc, std::vector<Parameter> parameters) {
-    return FunctionDef{name, "", "", doc, std::move(parameters), std::nullopt};
-}
-
-Parameter required(const char* name) { return Parameter::required(name); }
 
 Parameter features_parameter() { return Parameter::with_default("n", py::int_(2)); }
 
@@ -48,8 +43,7 @@ void define_holder(py::module_& m) {
         init_machine(a[0], cpuqvm, a[1]);
         return py::object(py::none());
     });
-    const py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-    m.attr("_QMachine") = type(py::str("_QMachine"), py::tuple(), namespace_);
+    m.attr("_QMachine") = new_class(module_name.cast<std::string>(), "_QMachine", py::tuple(), namespace_);
 }
 
 void define_builders(py::module_& m) {

@@ -4,18 +4,11 @@
 #include <string_view>
 
 #include "framework_gates.hpp"
-#include "python_calls.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::tarnel {
 
 namespace {
-
-// `a <op> b` as an if statement reads it.
-bool compare(py::handle a, py::handle b, int op) {
-    const int value = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-    if (value < 0) throw py::error_already_set();
-    return value == 1;
-}
 
 // The built-in min(m) or max(m). A range answers from its ends, in constant
 // time, with the values and the error that iterating it would give: the
@@ -23,9 +16,7 @@ bool compare(py::handle a, py::handle b, int op) {
 // integers never ends in practice.
 py::object extreme(py::handle m, const char* which) {
     if (Py_IS_TYPE(m.ptr(), &PyRange_Type)) {
-        const int non_empty = PyObject_IsTrue(m.ptr());
-        if (non_empty < 0) throw py::error_already_set();
-        if (!non_empty) {
+        if (!truth(m)) {
             const std::string message = std::string(which) + "() iterable argument is empty";
             PyErr_SetString(PyExc_ValueError, message.c_str());
             throw py::error_already_set();
@@ -39,7 +30,7 @@ py::object extreme(py::handle m, const char* which) {
 
 }  // namespace
 
-PythonArguments::Item PythonArguments::item(int k) const { return tarnel::item(q_list_, k); }
+PythonArguments::Item PythonArguments::item(int k) const { return velmora_alg::item(q_list_, k); }
 
 velmora::Gate PythonArguments::gate(velmora::GateKind kind, std::initializer_list<Item> items,
                                     std::initializer_list<double> params) const {
@@ -61,7 +52,7 @@ velmora::Gate PythonArguments::controlled(const velmora::Gate& g, const Item& co
     return g.controlled(controls);
 }
 
-bool PythonArguments::features_are(long value) const { return equals(n_, value); }
+bool PythonArguments::features_are(long value) const { return compare_bool(n_, py::int_(value), Py_EQ); }
 
 bool PythonArguments::tao_below_min() const { return threshold_below_min(m_, tao_); }
 

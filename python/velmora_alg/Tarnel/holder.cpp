@@ -2,7 +2,7 @@
 
 #include "convert.hpp"
 #include "framework_gates.hpp"
-#include "python_calls.hpp"
+#include "python_ops.hpp"
 #include "velmora/program.hpp"
 #include "velmora/state_vector.hpp"
 

@@ -11,7 +11,7 @@
 #include "argument_sources.hpp"
 #include "gate_lists.hpp"
 #include "preprocessing.hpp"
-#include "python_calls.hpp"
+#include "python_ops.hpp"
 #include "velmora/program.hpp"
 #include "velmora/simulator.hpp"
 
@@ -90,7 +90,7 @@ py::object principal_components(py::handle sample_A, py::handle k) {
     const py::object& A = centred.covariance_matrix;
     const auto features = [&A] { return item(py::getattr(A, "shape"), 0); };
     // The circuits hold no read-out for four features: refused before any work.
-    if (equals(features(), 4)) refuse_feature_count(features());
+    if (compare_bool(features(), py::int_(4), Py_EQ)) refuse_feature_count(features());
 
     const py::object lambda_A = item(np.attr("linalg").attr("eig")(A), 0);
     // One row of 2^n elements: numpy refuses every n but 2 and 4 here.
@@ -103,15 +103,15 @@ py::object principal_components(py::handle sample_A, py::handle k) {
     const py::object inverse = checked(PyNumber_TrueDivide(py::int_(1).ptr(), np.attr("sum")(squares).ptr()));
     const py::object state_vector = checked(PyNumber_Multiply(A1.ptr(), np.attr("sqrt")(inverse).ptr()));
     static_cast<void>(state_vector);
-    if (!equals(features(), 2)) refuse_feature_count(features());
+    if (!compare_bool(features(), py::int_(2), Py_EQ)) refuse_feature_count(features());
 
     bool keep_both = false;
     py::object tao;
-    if (equals(k, 2)) {
+    if (compare_bool(k, py::int_(2), Py_EQ)) {
         keep_both = true;
         const py::object smallest = py::module_::import("builtins").attr("min")(lambda_A);
         tao = checked(PyNumber_Subtract(smallest.ptr(), py::int_(1).ptr()));
-    } else if (equals(k, 1)) {
+    } else if (compare_bool(k, py::int_(1), Py_EQ)) {
         tao = checked(PyNumber_TrueDivide(np.attr("sum")(lambda_A).ptr(), py::int_(2).ptr()));
     } else {
         throw py::value_error("The K Error!");

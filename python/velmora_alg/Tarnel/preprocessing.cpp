@@ -1,6 +1,6 @@
 #include "preprocessing.hpp"
 
-#include "python_calls.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::tarnel {
 

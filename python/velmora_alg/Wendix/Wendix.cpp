@@ -11,7 +11,8 @@
 #include "kernel.hpp"
 #include "model.hpp"
 #include "module_imports.hpp"
-#include "py_calls.hpp"
+#include "python_ops.hpp"
+#include "py_class.hpp"
 #include "py_function.hpp"
 #include "run_outcomes.hpp"
 #include "velmora/program.hpp"
@@ -25,17 +26,6 @@ namespace {
 namespace docs = wendix_docs;
 
 constexpr const char* class_name = "Quantum_SVR";
-
-Parameter required(const char* name) { return Parameter::required(name); }
-
-// A method of Quantum_SVR: a function with a Python signature whose qualified
-// name is the class's.
-py::object method(const std::string& module_name, const char* name, const char* doc, std::vector<Parameter> parameters,
-                  const char* returns, FunctionBody body) {
-    FunctionDef definition{name, std::string(class_name) + "." + name, module_name, doc, std::move(parameters),
-                           std::string(returns)};
-    return make_function(std::move(definition), std::move(body));
-}
 
 // dist(self, x, y). With the class's own cir_real the encodings are built
 // from the samples' values in C++; a replaced cir_real is called as the
@@ -60,26 +50,35 @@ py::object distance(py::handle self, py::handle x, py::handle y, const py::objec
 py::object build_class(py::module_& m, const ModuleGlobals& g) {
     const std::string module_name = m.attr("__name__").cast<std::string>();
 
-    const py::object cir_real = method(module_name, "cir_real", docs::cir_real_doc, {required("qb"), required("cs")},
-                                       "QCircuit", [](BoundArguments a) { return py::cast(encoding_circuit(a[0], a[1])); });
-    const py::object dist = method(module_name, "dist", docs::dist_doc, {required("self"), required("x"), required("y")},
-                                   "float", [cir_real](BoundArguments a) { return distance(a[0], a[1], a[2], cir_real); });
+    // cir_real is a static method: no self.
+    const py::object cir_real =
+        make_method(module_name, class_name,
+                    function_def("cir_real", docs::cir_real_doc, {required("qb"), required("cs")}, "QCircuit"),
+                    [](BoundArguments a) { return py::cast(encoding_circuit(a[0], a[1])); });
+    const py::object dist = make_method(
+        module_name, class_name, "dist", docs::dist_doc, {required("x"), required("y")},
+        [cir_real](BoundArguments a) { return distance(a[0], a[1], a[2], cir_real); }, "float");
     const OwnMethods own{dist, cir_real};
-    const py::object k_kernel =
-        method(module_name, "k_kernel", docs::k_kernel_doc, {required("self"), required("X"), required("Y")},
-               "numpy.ndarray", [own](BoundArguments a) { return kernel_matrix(a[0], a[1], a[2], own); });
-    const py::object init = method(module_name, "__init__", docs::init_doc,
-                                   {required("self"), required("x"), required("y")}, "None", [g](BoundArguments a) {
-                                       initialise(a[0], a[1], a[2], g);
-                                       return py::object(py::none());
-                                   });
-    const py::object get_res = method(module_name, "get_res", docs::get_res_doc, {required("self")}, "tuple",
-                                      [g](BoundArguments a) -> py::object { return fit_and_predict(a[0], g); });
-    const py::object show_res = method(module_name, "show_res", docs::show_res_doc, {required("self")}, "None",
-                                       [g](BoundArguments a) {
-                                           show_fitted_surface(a[0], g);
-                                           return py::object(py::none());
-                                       });
+    const py::object k_kernel = make_method(
+        module_name, class_name, "k_kernel", docs::k_kernel_doc, {required("X"), required("Y")},
+        [own](BoundArguments a) { return kernel_matrix(a[0], a[1], a[2], own); }, "numpy.ndarray");
+    const py::object init = make_method(
+        module_name, class_name, "__init__", docs::init_doc, {required("x"), required("y")},
+        [g](BoundArguments a) {
+            initialise(a[0], a[1], a[2], g);
+            return py::object(py::none());
+        },
+        "None");
+    const py::object get_res = make_method(
+        module_name, class_name, "get_res", docs::get_res_doc, {},
+        [g](BoundArguments a) -> py::object { return fit_and_predict(a[0], g); }, "tuple");
+    const py::object show_res = make_method(
+        module_name, class_name, "show_res", docs::show_res_doc, {},
+        [g](BoundArguments a) {
+            show_fitted_surface(a[0], g);
+            return py::object(py::none());
+        },
+        "None");
 
     // A plain class, as a class statement makes it: type(name, (), namespace).
     py::dict body;
@@ -92,8 +91,7 @@ py::object build_class(py::module_& m, const ModuleGlobals& g) {
     body["k_kernel"] = k_kernel;
     body["get_res"] = get_res;
     body["show_res"] = show_res;
-    const py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-    return type(py::str(class_name), py::tuple(), body);
+    return new_class(module_name, class_name, py::tuple(), body);
 }
 
 }  // namespace

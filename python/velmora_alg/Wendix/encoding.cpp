@@ -8,7 +8,7 @@
 #include "framework_gates.hpp"
 #include "memory_budget.hpp"
 #include "outcome_parsers.hpp"
-#include "py_calls.hpp"
+#include "python_ops.hpp"
 #include "run_outcomes.hpp"
 #include "velmora/simulator.hpp"
 
@@ -28,12 +28,10 @@ constexpr std::array<Qubit, 2> pair_qubits{0, 1};
 Gate rotation(GateKind kind, py::handle q, py::handle angle) {
     const Qubit qubit = velmora::bind::to_qubit(q);
     const double theta = velmora::bind::to_angle(angle);
-    return Gate(kind, std::span(&qubit, 1), std::span(&theta, 1));
+    return rotation_gate(kind, qubit, theta);
 }
 
-Gate rotation(GateKind kind, Qubit q, double theta) { return Gate(kind, std::span(&q, 1), std::span(&theta, 1)); }
-
-Gate hadamard(Qubit q) { return Gate(GateKind::H, std::span(&q, 1)); }
+Gate hadamard(Qubit q) { return single_qubit_gate(GateKind::H, q); }
 
 void require_gate_memory(double n_gates) { require_memory(n_gates * sizeof(Gate), "an encoding circuit of this many qubits"); }
 
@@ -67,8 +65,7 @@ SampleAngles read_sample(py::handle sample) {
 
 velmora::Circuit encoding_circuit(py::handle qb, py::handle cs) {
     velmora::Circuit circuit;
-    const Py_ssize_t n = PyObject_Size(qb.ptr());
-    if (n < 0) throw py::error_already_set();
+    const auto n = static_cast<Py_ssize_t>(length(qb));
     require_gate_memory(3.0 * static_cast<double>(n) + 1);
     append_hadamard_layer(circuit, qb, n);
     for (Py_ssize_t i = 0; i < n; ++i) {
@@ -86,15 +83,24 @@ velmora::Circuit encoding_circuit(py::handle qb, py::handle cs) {
     return circuit;
 }
 
+namespace {
+
+// The encoding of one sample on qubits 0 and 1, in order.
+std::array<Gate, 7> encoding_gates(SampleAngles angles) {
+    return {hadamard(0),
+            hadamard(1),
+            rotation_gate(GateKind::RY, 0, angles.first),
+            rotation_gate(GateKind::RY, 1, angles.second),
+            Gate(GateKind::CZ, pair_qubits),
+            rotation_gate(GateKind::RX, 0, angles.second),
+            rotation_gate(GateKind::RX, 1, angles.first)};
+}
+
+}  // namespace
+
 velmora::Circuit encoding_circuit(SampleAngles angles) {
     velmora::Circuit circuit;
-    circuit.append(hadamard(0));
-    circuit.append(hadamard(1));
-    circuit.append(rotation(GateKind::RY, 0, angles.first));
-    circuit.append(rotation(GateKind::RY, 1, angles.second));
-    circuit.append(Gate(GateKind::CZ, pair_qubits));
-    circuit.append(rotation(GateKind::RX, 0, angles.second));
-    circuit.append(rotation(GateKind::RX, 1, angles.first));
+    for (const Gate& gate : encoding_gates(angles)) circuit.append(gate);
     return circuit;
 }
 
@@ -104,13 +110,7 @@ EncodedState encoded_state(SampleAngles angles, velmora::StateVector& work) {
     amplitudes[0] = 1.0;
     // The gates of encoding_circuit(angles), applied one by one: no circuit
     // (and no allocation) per sample.
-    work.apply(hadamard(0));
-    work.apply(hadamard(1));
-    work.apply(rotation(GateKind::RY, 0, angles.first));
-    work.apply(rotation(GateKind::RY, 1, angles.second));
-    work.apply(Gate(GateKind::CZ, pair_qubits));
-    work.apply(rotation(GateKind::RX, 0, angles.second));
-    work.apply(rotation(GateKind::RX, 1, angles.first));
+    for (const Gate& gate : encoding_gates(angles)) work.apply(gate);
     EncodedState state;
     std::copy(amplitudes.begin(), amplitudes.end(), state.begin());
     return state;

@@ -9,7 +9,7 @@
 
 #include "encoding.hpp"
 #include "memory_budget.hpp"
-#include "py_calls.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::wendix {
 
@@ -155,8 +155,8 @@ void fill_by_calls(py::array_t<double>& matrix, py::handle self, py::object dist
 }  // namespace
 
 py::object kernel_matrix(py::handle self, py::handle X, py::handle Y, const OwnMethods& own) {
-    const Py_ssize_t a = length(X);
-    const Py_ssize_t b = length(Y);
+    const auto a = static_cast<Py_ssize_t>(length(X));
+    const auto b = static_cast<Py_ssize_t>(length(Y));
     const double entries = static_cast<double>(a) * static_cast<double>(b);
     const std::string what = "a kernel matrix of " + std::to_string(a) + " x " + std::to_string(b) + " entries";
     require_memory(entries * sizeof(double) + static_cast<double>(a + b) * sizeof(Encoded), what.c_str());

@@ -5,7 +5,7 @@
 #include "arg_checks.hpp"
 #include "error_text.hpp"
 #include "memory_budget.hpp"
-#include "py_calls.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::wendix {
 
@@ -18,12 +18,6 @@ constexpr int grid_points = 30;
 // scales or fits it: four float64 copies, and a Python int with its pointer
 // while numpy converts a sequence.
 constexpr double bytes_per_input_value = 4 * sizeof(double) + 40;
-
-// obj[:, column]
-py::object column_of(py::handle obj, int column) {
-    const py::object key = py::make_tuple(py::slice(py::none(), py::none(), py::none()), column);
-    return checked(PyObject_GetItem(obj.ptr(), key.ptr()));
-}
 
 // A new SVR(kernel=self.k_kernel, gamma=0.1) fitted on (self.x, self.y).
 py::object fitted_svr(py::handle self, const ModuleGlobals& g) {
@@ -68,8 +62,7 @@ void initialise(py::handle self, py::handle x_in, py::handle y, const ModuleGlob
     if (at_most_one < 0) throw py::error_already_set();
     const py::object np = g["np"];
     if (at_most_one) {
-        const Py_ssize_t n_rows = PyObject_Size(x.ptr());
-        if (n_rows < 0) throw py::error_already_set();
+        const auto n_rows = static_cast<Py_ssize_t>(length(x));
         const py::object missing = checked(PyNumber_Subtract(py::int_(2).ptr(), n_columns.ptr()));
         const py::object column = np.attr("zeros")(py::make_tuple(n_rows, missing));
         x = np.attr("hstack")(py::make_tuple(x, column));

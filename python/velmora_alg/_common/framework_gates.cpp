@@ -1,6 +1,7 @@
 #include "framework_gates.hpp"
 
 #include <array>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -34,5 +35,13 @@ velmora::Gate framework_gate(velmora::GateKind kind, std::initializer_list<py::h
 }
 
 std::vector<velmora::Qubit> framework_controls(py::handle q) { return velmora::bind::to_qubits(q); }
+
+velmora::Gate single_qubit_gate(velmora::GateKind kind, velmora::Qubit q) {
+    return velmora::Gate(kind, std::span(&q, 1));
+}
+
+velmora::Gate rotation_gate(velmora::GateKind kind, velmora::Qubit q, double angle) {
+    return velmora::Gate(kind, std::span(&q, 1), std::span(&angle, 1));
+}
 
 }  // namespace velmora_alg

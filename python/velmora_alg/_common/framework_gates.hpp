@@ -28,6 +28,11 @@ velmora::Gate framework_gate(velmora::GateKind kind, std::initializer_list<py::h
 velmora::Gate framework_gate(velmora::GateKind kind, std::initializer_list<py::handle> qubits,
                              std::initializer_list<py::handle> angles);
 
+// kind on qubit q, for a gate without angles (H, X, Z, ...) or with one
+// (RX, RY, RZ, U1), from indices and angles already checked.
+velmora::Gate single_qubit_gate(velmora::GateKind kind, velmora::Qubit q);
+velmora::Gate rotation_gate(velmora::GateKind kind, velmora::Qubit q, double angle);
+
 // The qubits of g.control(q): a single index, or a list, tuple or other
 // sequence of indices, converted as the framework converts them.
 std::vector<velmora::Qubit> framework_controls(py::handle q);

@@ -8,12 +8,11 @@ namespace velmora_alg {
 
 namespace py = pybind11;
 
-// This machine's physical memory in bytes (64 GiB when the system cannot say).
-double physical_memory_bytes();
-
 // Raises MemoryError "{what} needs {x} GiB, more than this machine's memory
-// allows" when `bytes` exceeds three quarters of the physical memory, the
-// share the engine also allows a state vector.
+// allows" when `bytes` exceeds the engine's budget for one request
+// (velmora::memory_budget_bytes(): three quarters of the physical memory, or
+// of the address-space limit when that is smaller), the share the engine
+// also allows a state vector.
 void require_memory(double bytes, const char* what);
 
 // How many values numpy.asarray(obj) would hold, found the way numpy finds a

@@ -7,29 +7,13 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg {
 
 namespace {
 
 constexpr double normalisation_tolerance = 1e-06;
-
-py::object check(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
-bool truth(PyObject* result) {
-    const int value = PyObject_IsTrue(check(result).ptr());
-    if (value < 0) throw py::error_already_set();
-    return value == 1;
-}
-
-bool compare(py::handle a, py::handle b, int op) {
-    const int value = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-    if (value < 0) throw py::error_already_set();
-    return value == 1;
-}
 
 py::object builtin(const char* name) { return py::module_::import("builtins").attr(name); }
 
@@ -50,23 +34,19 @@ void require_normalised(py::handle total) {
         normalised = std::fabs(PyFloat_AS_DOUBLE(total.ptr()) - 1.0) < normalisation_tolerance;
     } else {
         const py::float_ one(1.0), tolerance(normalisation_tolerance);
-        const py::object difference = check(PyNumber_Subtract(total.ptr(), one.ptr()));
-        const py::object distance = check(PyNumber_Absolute(difference.ptr()));
-        normalised = truth(PyObject_RichCompare(distance.ptr(), tolerance.ptr(), Py_LT));
+        const py::object difference = checked(PyNumber_Subtract(total.ptr(), one.ptr()));
+        const py::object distance = checked(PyNumber_Absolute(difference.ptr()));
+        normalised = truth(checked(PyObject_RichCompare(distance.ptr(), tolerance.ptr(), Py_LT)));
     }
     if (!normalised)
         (ErrorText() << "测量概率总和为" << str_of(total) << "，不符合归一化条件（应为1.0）").raise(PyExc_ValueError);
 }
 
-// The built-in sum, from the integer 0: the total and its text are the
-// interpreter's own (its float sum is compensated).
-py::object builtin_sum(py::handle values) { return builtin("sum")(values); }
-
 // Whether a selection was asked for; raises when it is out of [-1, max_possible].
 bool selection_asked(py::handle select_max, py::handle max_possible) {
     const py::int_ minus_one(-1);
-    if (compare(select_max, minus_one, Py_EQ)) return false;
-    if (compare(select_max, minus_one, Py_LT) || compare(select_max, max_possible, Py_GT))
+    if (compare_bool(select_max, minus_one, Py_EQ)) return false;
+    if (compare_bool(select_max, minus_one, Py_LT) || compare_bool(select_max, max_possible, Py_GT))
         (ErrorText() << "select_max必须在[-1, " << str_of(max_possible) << "]范围内，实际传入" << str_of(select_max))
             .raise(PyExc_ValueError);
     return true;
@@ -85,7 +65,7 @@ size_t selection_size(py::handle select_max, size_t available) {
 py::list sorted_by_negated(py::handle items, int value_position) {
     const int tie_position = 1 - value_position;
     const py::cpp_function key([value_position, tie_position](py::handle item) {
-        const py::object negated = check(PyNumber_Negative(PyTuple_GET_ITEM(item.ptr(), value_position)));
+        const py::object negated = checked(PyNumber_Negative(PyTuple_GET_ITEM(item.ptr(), value_position)));
         return py::make_tuple(negated, py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(item.ptr(), tie_position)));
     });
     return builtin("sorted")(items, py::arg("key") = key);
@@ -135,7 +115,7 @@ bool is_binary_key(py::handle key) {
 
 py::str formatted(py::handle obj) {
     const py::str empty("");
-    return py::reinterpret_steal<py::str>(check(PyObject_Format(obj.ptr(), empty.ptr())).release());
+    return py::reinterpret_steal<py::str>(checked(PyObject_Format(obj.ptr(), empty.ptr())).release());
 }
 
 void require_binary_keys(py::handle result) {
@@ -183,7 +163,7 @@ std::optional<std::vector<PyObject*>> sorted_plain_items(const py::list& items, 
 }
 
 py::dict select_dict_entries(py::handle result, py::handle select_max) {
-    const py::list items = py::reinterpret_steal<py::list>(check(PyDict_Items(result.ptr())).release());
+    const py::list items = py::reinterpret_steal<py::list>(checked(PyDict_Items(result.ptr())).release());
     const size_t keep = selection_size(select_max, items.size());
     py::dict selected;
     auto insert = [&](py::handle item) {
@@ -215,7 +195,7 @@ bool is_probability(py::handle prob) {
     }
     if (!PyLong_Check(prob.ptr()) && !PyFloat_Check(prob.ptr())) return false;
     const py::int_ zero(0), one(1);
-    return !compare(prob, zero, Py_LT) && !compare(prob, one, Py_GT);
+    return !compare_bool(prob, zero, Py_LT) && !compare_bool(prob, one, Py_GT);
 }
 
 void require_probabilities(py::handle result) {
@@ -232,7 +212,7 @@ void require_list_length(py::handle result, Py_ssize_t n_qubits) {
     const Py_ssize_t result_length = PyList_GET_SIZE(result.ptr());
     const bool matches = n_qubits < 62 && result_length == (Py_ssize_t{1} << n_qubits);
     if (matches) return;
-    const py::object expected_length = check(PyNumber_Lshift(py::int_(1).ptr(), py::int_(n_qubits).ptr()));
+    const py::object expected_length = checked(PyNumber_Lshift(py::int_(1).ptr(), py::int_(n_qubits).ptr()));
     (ErrorText() << "结果列表长度为" << result_length << "，与量子比特数量" << n_qubits << "不匹配（应为"
                  << str_of(expected_length) << "）")
         .raise(PyExc_ValueError);
@@ -268,7 +248,7 @@ py::list select_list_values(py::handle result, py::handle select_max) {
     const size_t keep = selection_size(select_max, static_cast<size_t>(PyList_GET_SIZE(result.ptr())));
     py::list selected;
     if (const auto plain = sorted_plain_indices(result, keep)) {
-        selected = py::reinterpret_steal<py::list>(check(PyList_New(static_cast<Py_ssize_t>(keep))).release());
+        selected = py::reinterpret_steal<py::list>(checked(PyList_New(static_cast<Py_ssize_t>(keep))).release());
         for (size_t k = 0; k < keep; ++k)
             PyList_SET_ITEM(selected.ptr(), static_cast<Py_ssize_t>(k), Py_NewRef(PyList_GET_ITEM(result.ptr(), (*plain)[k])));
         return selected;
@@ -289,9 +269,9 @@ py::dict parse_result_dict(py::handle result, py::handle qubit_list, py::handle 
     const Py_ssize_t n_qubits = PyList_GET_SIZE(qubit_list.ptr());
     require_key_lengths(result, n_qubits);
     require_normalised(builtin_sum(result.attr("values")()));
-    const py::object max_possible = check(PyNumber_Lshift(py::int_(1).ptr(), py::int_(n_qubits).ptr()));
+    const py::object max_possible = checked(PyNumber_Lshift(py::int_(1).ptr(), py::int_(n_qubits).ptr()));
     if (!selection_asked(select_max, max_possible))
-        return py::reinterpret_steal<py::dict>(check(PyDict_Copy(result.ptr())).release());
+        return py::reinterpret_steal<py::dict>(checked(PyDict_Copy(result.ptr())).release());
     return select_dict_entries(result, select_max);
 }
 
@@ -302,7 +282,7 @@ py::list parse_result_list(py::handle result, py::handle qubit_list, py::handle 
     require_normalised(builtin_sum(result));
     const py::int_ max_possible(PyList_GET_SIZE(result.ptr()));
     if (!selection_asked(select_max, max_possible))
-        return py::reinterpret_steal<py::list>(check(PyList_GetSlice(result.ptr(), 0, PY_SSIZE_T_MAX)).release());
+        return py::reinterpret_steal<py::list>(checked(PyList_GetSlice(result.ptr(), 0, PY_SSIZE_T_MAX)).release());
     return select_list_values(result, select_max);
 }
 

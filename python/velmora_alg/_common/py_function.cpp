@@ -309,6 +309,15 @@ std::unique_ptr<FunctionData> make_data(FunctionDef definition, FunctionBody bod
 
 }  // namespace
 
+Parameter required(std::string name, std::optional<std::string> annotation) {
+    return Parameter::required(std::move(name), std::move(annotation));
+}
+
+FunctionDef function_def(const std::string& name, const std::string& doc, std::vector<Parameter> parameters,
+                         std::optional<std::string> returns) {
+    return FunctionDef{name, "", "", doc, std::move(parameters), std::move(returns)};
+}
+
 py::object make_function(FunctionDef definition, FunctionBody body) {
     std::unique_ptr<FunctionData> data = make_data(std::move(definition), std::move(body));
     PyTypeObject* type = function_type();

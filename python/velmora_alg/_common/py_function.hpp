@@ -52,6 +52,15 @@ struct FunctionDef {
 using BoundArguments = std::span<const py::handle>;
 using FunctionBody = std::function<py::object(BoundArguments)>;
 
+// Parameter::required(name, annotation), the spelling the modules' parameter
+// lists use.
+Parameter required(std::string name, std::optional<std::string> annotation = std::nullopt);
+
+// The definition of a module-level function: qualname and module left empty
+// (def_function fills the module in).
+FunctionDef function_def(const std::string& name, const std::string& doc, std::vector<Parameter> parameters,
+                         std::optional<std::string> returns = std::nullopt);
+
 // A new callable. Calling it binds the arguments as the interpreter binds
 // those of a Python function (TypeError "f() missing 1 required positional
 // argument: 'x'", "f() takes 2 positional arguments but 3 were given",

@@ -33,6 +33,13 @@ py::object item(py::handle seq, Py_ssize_t index) {
     return checked(PyObject_GetItem(seq.ptr(), key.ptr()));
 }
 
+py::object column_of(py::handle obj, Py_ssize_t column) {
+    const py::object all = checked(PySlice_New(nullptr, nullptr, nullptr));
+    const py::object index = checked(PyLong_FromSsize_t(column));
+    const py::object key = checked(PyTuple_Pack(2, all.ptr(), index.ptr()));
+    return checked(PyObject_GetItem(obj.ptr(), key.ptr()));
+}
+
 py::object slice_from(py::handle seq, Py_ssize_t start) {
     const py::object first = checked(PyLong_FromSsize_t(start));
     const py::object slice = checked(PySlice_New(first.ptr(), nullptr, nullptr));
@@ -54,6 +61,59 @@ bool truth(py::handle obj) {
 bool compare(py::handle a, py::handle b, int op) {
     // Through the result object, as `if a < b:` does: no identity shortcut.
     return truth(checked(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
+}
+
+bool compare_bool(py::handle a, py::handle b, int op) {
+    const int answer = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
+    if (answer < 0) throw py::error_already_set();
+    return answer == 1;
+}
+
+bool is_real_number(py::handle obj) {
+    if (PyLong_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) return true;
+    const py::object real = py::module_::import("numbers").attr("Real");
+    const int answer = PyObject_IsInstance(obj.ptr(), real.ptr());
+    if (answer < 0) throw py::error_already_set();
+    return answer == 1;
+}
+
+namespace {
+
+// The next item of an iterator, or a null object once it is exhausted.
+py::object next_item(py::handle iterator) {
+    PyObject* value = PyIter_Next(iterator.ptr());
+    if (!value && PyErr_Occurred()) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(value);
+}
+
+}  // namespace
+
+std::pair<py::object, py::object> unpack_pair(py::handle obj) {
+    PyObject* raw = PyObject_GetIter(obj.ptr());
+    if (!raw) {
+        // The interpreter rewords only the error of a type that cannot iterate at all.
+        if (!PyErr_ExceptionMatches(PyExc_TypeError) || Py_TYPE(obj.ptr())->tp_iter || PySequence_Check(obj.ptr()))
+            throw py::error_already_set();
+        PyErr_Clear();
+        std::string type = Py_TYPE(obj.ptr())->tp_name;
+        if (type.size() > 200) type.resize(200);
+        const std::string message = "cannot unpack non-iterable " + type + " object";
+        PyErr_SetString(PyExc_TypeError, message.c_str());
+        throw py::error_already_set();
+    }
+    const py::object iterator = py::reinterpret_steal<py::object>(raw);
+    py::object first = next_item(iterator);
+    py::object second = first ? next_item(iterator) : py::object();
+    if (!second) {
+        const std::string message = "not enough values to unpack (expected 2, got " + std::to_string(first ? 1 : 0) + ")";
+        PyErr_SetString(PyExc_ValueError, message.c_str());
+        throw py::error_already_set();
+    }
+    if (next_item(iterator)) {
+        PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
+        throw py::error_already_set();
+    }
+    return {std::move(first), std::move(second)};
 }
 
 void check_chain_fits(size_t n) {
@@ -85,6 +145,7 @@ py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr()
 py::object subtract(py::handle a, py::handle b) { return checked(PyNumber_Subtract(a.ptr(), b.ptr())); }
 py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }
 py::object true_divide(py::handle a, py::handle b) { return checked(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
+py::object power(py::handle a, py::handle b) { return checked(PyNumber_Power(a.ptr(), b.ptr(), Py_None)); }
 
 double to_double(py::handle obj) {
     if (PyFloat_CheckExact(obj.ptr())) return PyFloat_AS_DOUBLE(obj.ptr());
@@ -97,13 +158,6 @@ py::object to_int(py::handle obj) { return checked(PyNumber_Long(obj.ptr())); }
 py::object builtin_sum(py::handle iterable) {
     const py::object sum = py::module_::import("builtins").attr("sum");
     return checked(PyObject_CallOneArg(sum.ptr(), iterable.ptr()));
-}
-
-py::object make_class(const char* module, const char* name, py::tuple bases, py::dict namespace_) {
-    namespace_["__module__"] = py::str(module);
-    namespace_["__qualname__"] = py::str(name);
-    const py::handle type_type(reinterpret_cast<PyObject*>(&PyType_Type));
-    return type_type(py::str(name), bases, namespace_);
 }
 
 }  // namespace velmora_alg

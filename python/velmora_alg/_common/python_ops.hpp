@@ -6,6 +6,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <utility>
+
 namespace velmora_alg {
 
 namespace py = pybind11;
@@ -24,6 +26,9 @@ py::object wrap_unless_list(py::handle obj);
 // seq[index], with the interpreter's handling of negative indices.
 py::object item(py::handle seq, Py_ssize_t index);
 
+// obj[:, column], as numpy reads it for a two-dimensional array.
+py::object column_of(py::handle obj, Py_ssize_t column);
+
 // seq[start:].
 py::object slice_from(py::handle seq, Py_ssize_t start);
 
@@ -36,6 +41,19 @@ bool truth(py::handle obj);
 // `a <op> b` for op one of Py_LT, Py_LE, Py_GT, Py_GE, Py_EQ, Py_NE, as an if
 // statement reads it.
 bool compare(py::handle a, py::handle b, int op);
+
+// The same comparison through PyObject_RichCompareBool, as `in`, list.index
+// and == between containers' items read it: an object is equal to itself
+// (and not unequal) without its __eq__ being called.
+bool compare_bool(py::handle a, py::handle b, int op);
+
+// isinstance(obj, numbers.Real): int, bool, float and numpy's real scalars.
+bool is_real_number(py::handle obj);
+
+// `a, b = obj`, with the interpreter's errors ("cannot unpack non-iterable
+// int object", "not enough values to unpack (expected 2, got 1)", "too many
+// values to unpack (expected 2)").
+std::pair<py::object, py::object> unpack_pair(py::handle obj);
 
 // Refuses (ValueError naming the size) a register of n qubits whose chain
 // of comparison steps, a few dozen gates per qubit forward and back, would
@@ -57,6 +75,9 @@ py::object subtract(py::handle a, py::handle b);
 py::object multiply(py::handle a, py::handle b);
 py::object true_divide(py::handle a, py::handle b);
 
+// pow(a, b), the interpreter's a ** b.
+py::object power(py::handle a, py::handle b);
+
 // float(obj) as a double; whatever float() raises propagates.
 double to_double(py::handle obj);
 
@@ -65,10 +86,5 @@ py::object to_int(py::handle obj);
 
 // sum(iterable), the built-in, starting from the integer 0.
 py::object builtin_sum(py::handle iterable);
-
-// A new class made as a class statement makes it: type(name, bases, namespace)
-// with __module__ and __qualname__ set, so that methods made by make_function
-// bind as Python methods and callers may subclass it.
-py::object make_class(const char* module, const char* name, py::tuple bases, py::dict namespace_);
 
 }  // namespace velmora_alg
