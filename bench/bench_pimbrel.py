@@ -5,20 +5,11 @@ Walsh mode, whose transform is SymPy's pure-Python fwht.
 
 Run: python bench/bench_pimbrel.py
 """
-import time
 
 import numpy as np
 
 from velmora_alg.Pimbrel import QSpare_Code
-
-
-def best_of(repeats, f, *args, **kwargs):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        f(*args, **kwargs)
-        best = min(best, time.perf_counter() - start)
-    return best
+from timing import best_of
 
 
 def report(label, seconds):

@@ -3,20 +3,11 @@ list and building the Fourier transform of 200 qubits.
 
 Run: python bench/bench_plugin.py
 """
-import time
 
 import numpy as np
 
 from velmora_alg.plugin import QFT, parse_quantum_result_dict, parse_quantum_result_list, qft
-
-
-def best_of(repeats, f, *args, **kwargs):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        f(*args, **kwargs)
-        best = min(best, time.perf_counter() - start)
-    return best
+from timing import best_of
 
 
 def report(label, seconds):

@@ -7,23 +7,14 @@ Run: python bench/bench_selvaro.py
 import contextlib
 import importlib
 import io
-import time
 
 import numpy as np
 
 import velmora3.core as core
 from velmora3.core import CPUQVM, QCircuit, QProg, SWAP, U3, H, measure
+from timing import best_of
 
 selvaro = importlib.import_module("velmora_alg.QKmeans.Selvaro")
-
-
-def best_of(repeats, f, *args, **kwargs):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        f(*args, **kwargs)
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def report(label, seconds, per=1):
