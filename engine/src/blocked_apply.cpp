@@ -17,12 +17,15 @@ namespace velmora {
 
 namespace {
 
-// Measured on a Xeon with 2 MiB of L2 per core (see BENCHMARKS.md): chunks of
-// a quarter of L2 were best there, and the results change little within a
-// step or two of that size. The chunk follows the L2 of the machine it runs
-// on, read once at first use.
+// The chunk follows the L2 cache of the machine it runs on, read once at first
+// use: twice the L2, at most 1 MiB (2^16 amplitudes). Measured (see
+// bench/notes.md): on a Xeon with 2 MiB of L2, chunks of 2^14 to 2^16
+// amplitudes were within noise of each other and 2^17 was slower; on an EPYC
+// with 512 KiB of L2 (and a large L3), 2^16 was fastest and a quarter of the
+// L2 (2^13) up to 19% slower. Gathering a chunk streams from L3, so a chunk
+// somewhat beyond L2 pays while its group of gates stays in cache.
 struct Tuning {
-    Qubit chunk_qubits;                      // a quarter of this core's L2
+    Qubit chunk_qubits;                      // from this core's L2 size
     Qubit min_segment_qubits = 8;            // gathered pieces of at least 4 KiB keep memory streaming
     Qubit min_blocked_qubits_serial = 17;    // one thread: smaller states sit in L2 anyway
     Qubit min_blocked_qubits_parallel = 14;  // several: one barrier per group instead of per gate
@@ -44,11 +47,11 @@ long l2_cache_bytes() {
 }
 
 Qubit chunk_qubits_for_cache(long l2_bytes) {
-    constexpr Qubit fallback = 15;           // 512 KiB, for a 2 MiB L2
+    constexpr Qubit fallback = 15;           // 512 KiB when the system does not say
     if (l2_bytes <= 0) return fallback;
-    const auto amplitudes = static_cast<unsigned long>(l2_bytes / 4) / sizeof(Complex);
-    const Qubit bits = static_cast<Qubit>(std::bit_width(amplitudes) - 1);
-    return std::clamp<Qubit>(bits, 12, 17);
+    const auto bytes = std::min<unsigned long>(2 * static_cast<unsigned long>(l2_bytes), 1ul << 20);
+    const Qubit bits = static_cast<Qubit>(std::bit_width(bytes / sizeof(Complex)) - 1);
+    return std::clamp<Qubit>(bits, 12, 16);
 }
 
 const Tuning& tuning() {
