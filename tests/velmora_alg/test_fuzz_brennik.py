@@ -1,7 +1,7 @@
 """Fuzz: feature selection, its optimiser and its plots survive adversarial arguments."""
 import matplotlib
 import numpy as np
-from hypothesis import given
+from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from fuzz_support import FUZZ_SETTINGS, adversarial_values, argument_lists, survives
@@ -59,3 +59,9 @@ def test_fuzz_plots(value):
         value = value[:1000]   # matplotlib would really draw a billion points
     survives(plot_bar, value)
     survives(plot_loss, value)
+
+
+@settings(FUZZ_SETTINGS, max_examples=10)
+@given(ini_para=adversarial_values())
+def test_fuzz_training_run(ini_para):
+    survives(small_selection().get_his_res, ini_para)

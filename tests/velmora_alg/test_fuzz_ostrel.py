@@ -1,6 +1,6 @@
 """Fuzz: the singular value decomposition survives adversarial arguments."""
 import numpy as np
-from hypothesis import given
+from hypothesis import given, settings
 from hypothesis import strategies as st
 
 from fuzz_support import FUZZ_SETTINGS, adversarial_values, argument_lists, survives
@@ -47,3 +47,11 @@ def test_fuzz_methods_after_attributes_changed(name, value):
     survives(svd.loss, np.zeros(6))
     survives(svd.max_eig, "1", np.zeros(6), 1)
     survives(svd.cir, [0, 1], np.zeros(6))
+
+
+@settings(FUZZ_SETTINGS, max_examples=10)
+@given(name=st.sampled_from(["parameter", "iter_depth", "q_matrix"]), value=adversarial_values())
+def test_fuzz_training_after_attributes_changed(name, value):
+    svd = small_svd()
+    setattr(svd, name, value)
+    survives(svd.Ostrel_min)

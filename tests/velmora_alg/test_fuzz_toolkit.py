@@ -8,6 +8,7 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import velmora_alg.Dorvane as dorvane
+import velmora_alg.Dorvane.Dorvane as dorvane_module
 import velmora_alg.plugin as plugin
 from fuzz_support import FUZZ_SETTINGS, adversarial_values, argument_lists, keep_small, survives
 
@@ -15,7 +16,9 @@ TOOLKIT = ["hadamard_circuit", "apply_QGate", "measure_all", "qft", "QFT", "bind
            "parse_quantum_result_dict", "parse_quantum_result_list"]
 COMPARATORS = ["int_comparator", "interpolation_comparator", "qubit_comparator", "qft_comparator",
                "qft_qubit_comparator"]
-CALLABLES = [(plugin, name) for name in TOOLKIT] + [(dorvane, name) for name in COMPARATORS]
+HELPER_CIRCUITS = ["_qor", "_zero_control"]
+CALLABLES = ([(plugin, name) for name in TOOLKIT] + [(dorvane, name) for name in COMPARATORS]
+             + [(dorvane_module, name) for name in HELPER_CIRCUITS])
 CODES = ["g", "geq", "s", "seq", "eq", "neq", "x", ""]
 
 
