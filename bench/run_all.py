@@ -48,8 +48,8 @@ BENCHMARKS = [
      "built from framework objects and against qiskit-aer."),
     ("Quantum k-means", "bench_selvaro.py", [], [], "Selvaro.fit."),
     ("Singular value decomposition", "bench_ostrel.py", [], [], "SVD.Ostrel_min on 8 x 8 and 16 x 16 matrices."),
-    ("How the cost grows", "bench_scaling.py", ["--out", str(HERE / "figures")],
-     ["--out", str(HERE / "figures"), "--max-qubits", "16"],
+    ("How the cost grows", "bench_scaling.py", ["--out", "bench/figures"],
+     ["--out", "bench/figures", "--max-qubits", "16"],
      "Engine time per gate against qubit count and kernel time against sample count."),
 ]
 
