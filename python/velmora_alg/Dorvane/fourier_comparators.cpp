@@ -16,6 +16,7 @@
 #include "comparison_code.hpp"
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "python_ops.hpp"
 #include "toolkit.hpp"
@@ -118,7 +119,7 @@ velmora::Circuit qft_comparator(py::handle value, py::handle q_state, py::handle
     // answer is the same for every register value: decide it directly.
     const bool below = compare(value, py::int_(0), Py_LT);
     const bool above = !below && compare(value, register_max(n), Py_GT);
-    if (!below && !above && is_nan(value)) (ErrorText() << "value must not be NaN").raise(PyExc_ValueError);
+    if (!below && !above) require_not_nan(value, "value");
     if (below || above) {
         fourier_circuit(q_state, true);
         if (!is_order(code)) raise_unrecognized("method is not recognized");

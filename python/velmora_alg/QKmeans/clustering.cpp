@@ -114,12 +114,13 @@ void check_cluster_count(py::handle k) {
 }
 
 void check_tolerance(py::handle tol) {
-    // NaN would pass both stop tests' comparisons as false and hand back the
-    // random initial draw as if it were a clustering.
-    require_finite(tol, "tol");
     if (is_real_number(tol) && compare(tol, py::int_(0), Py_LT))
         (ErrorText() << "Selvaro: the tolerance tol must not be negative, got " << py::str(tol))
             .raise(PyExc_ValueError);
+    // NaN would make both stop tests false and hand back the random initial
+    // draw as if it were a clustering (an infinite tol is a tol above 1: the
+    // draw, as asked).
+    require_not_nan(tol, "tol");
 }
 
 py::object fit(py::handle self, py::handle data, const py::dict& module_globals) {

@@ -89,6 +89,10 @@ void require_finite(py::handle obj, const char* name) {
         (ErrorText() << name << " must be finite, got " << str_of(obj)).raise(PyExc_ValueError);
 }
 
+void require_not_nan(py::handle obj, const char* name) {
+    if (is_nan_number(obj)) (ErrorText() << name << " must not be NaN").raise(PyExc_ValueError);
+}
+
 void require_finite(double value, const char* name) {
     if (!std::isfinite(value)) require_finite(py::float_(value), name);
 }

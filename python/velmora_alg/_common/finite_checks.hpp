@@ -2,6 +2,7 @@
 // what a computation cannot use, so that no module hands back NaN, an
 // infinity or a placeholder as if it had succeeded. One message style:
 //   ValueError    "{name} must be finite, got {value}"        a number
+//   ValueError    "{name} must not be NaN"                    a number whose infinities mean something
 //   ValueError    "{name} contains NaN or infinity"           an array or collection
 //   ValueError    "{name} must lie in [{low}, {high}], got {value}"   a count
 //   OverflowError "{cause} overflows double precision"        finite input, too large a result
@@ -25,6 +26,11 @@ bool is_non_finite_number(py::handle obj);
 // Refuses obj when it is a non-finite number; other objects pass unchanged,
 // so the computation reports them with its own error as before.
 void require_finite(py::handle obj, const char* name);
+
+// Refuses obj when it is a NaN number (infinities and other objects pass):
+// ValueError "{name} must not be NaN". For parameters where an infinity has
+// a meaning of its own (a tolerance that stops at once, a comparison bound).
+void require_not_nan(py::handle obj, const char* name);
 
 // Refuses a non-finite double.
 void require_finite(double value, const char* name);

@@ -1,5 +1,6 @@
 #include "perturbation_minimiser.hpp"
 
+#include "arg_checks.hpp"
 #include "error_text.hpp"
 #include "finite_checks.hpp"
 #include "python_ops.hpp"
