@@ -34,8 +34,6 @@ bool conversion_failed() {
 // What a walk looks for: any non-finite number, or NaN alone.
 enum class Refused { non_finite, nan };
 
-bool is_nan_number(py::handle obj) { return is_non_finite_number(obj) && is_nan(obj); }
-
 // A leaf or a nest of lists, tuples and arrays holding a refused number.
 bool holds(py::handle obj, Refused what, int depth);
 
@@ -83,6 +81,8 @@ bool is_non_finite_number(py::handle obj) {
     }
     return false;
 }
+
+bool is_nan_number(py::handle obj) { return is_non_finite_number(obj) && is_nan(obj); }
 
 void require_finite(py::handle obj, const char* name) {
     if (is_non_finite_number(obj))

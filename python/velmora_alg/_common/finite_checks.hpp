@@ -23,6 +23,9 @@ namespace py = pybind11;
 // object of the caller's) is not a non-finite number and gives false.
 bool is_non_finite_number(py::handle obj);
 
+// A NaN number (real, or complex with a NaN part).
+bool is_nan_number(py::handle obj);
+
 // Refuses obj when it is a non-finite number; other objects pass unchanged,
 // so the computation reports them with its own error as before.
 void require_finite(py::handle obj, const char* name);
