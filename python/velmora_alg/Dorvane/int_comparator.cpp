@@ -88,6 +88,7 @@ velmora::Circuit int_comparator(py::handle value, py::handle q_state_in, py::han
 
     const Chain chain = chain_of(code);
     const ChainRegisters regs{q_state, q_anc_cmp, q_cmp, n};
+    require_separate_ancillas(regs);
     std::vector<velmora::Circuit> steps{first_step(chain, bits[0], regs)};
     for (velmora::Circuit& step : later_steps(chain, bits, regs)) steps.push_back(std::move(step));
     append_forward(circuit, steps);

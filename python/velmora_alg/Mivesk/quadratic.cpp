@@ -13,6 +13,7 @@
 #include "finite_checks.hpp"
 #include "python_ops.hpp"
 #include "qubit_register.hpp"
+#include "register_overlap.hpp"
 #include "toolkit.hpp"
 
 namespace velmora_alg::mivesk {
@@ -464,6 +465,10 @@ velmora::Circuit encoding_circuit(const Coefficients& q, py::handle q_key, py::h
     velmora::Circuit circuit;
     append_hadamard_layer(circuit, q_res);
     const QubitRegister res = QubitRegister::checked(q_res);
+    UsedQubits key("q_key"), result("q_res");
+    key.all(q_key);
+    result.all(q_res);
+    require_disjoint({&key, &result});
     VariableQubits variables(q_key);
     if (nonzero(q.constant)) append_phases(circuit, res, factor, q.constant, {});
     const bool has_linear = !q.linear.is_none(), has_quadratic = !q.quadratic.is_none();
