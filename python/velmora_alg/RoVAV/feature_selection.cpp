@@ -113,7 +113,7 @@ std::pair<py::object, py::object> expected_terms(const py::module_& np, py::hand
 }  // namespace
 
 velmora::Gate controlled_ry(py::handle qubits1, py::handle qubits2, py::handle theta) {
-    const velmora::Gate ry = framework_gate(velmora::GateKind::RY, {qubits2}, {velmora::bind::to_angle(theta)});
+    const velmora::Gate ry = framework_gate(velmora::GateKind::RY, {qubits2}, {finite_angle(theta, "theta")});
     return ry.controlled(framework_controls(qubits1));
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arg_checks.hpp"
+#include "convert.hpp"
 #include "error_text.hpp"
 #include "python_ops.hpp"
 
@@ -106,6 +107,12 @@ double finite_float(py::handle obj, const char* name) {
             .raise(PyExc_ValueError);
     }
     return value;
+}
+
+double finite_angle(py::handle obj, const char* name) {
+    const double angle = velmora::bind::to_angle(obj);
+    if (!std::isfinite(angle)) require_finite(obj, name);
+    return require_finite_result(angle, name);
 }
 
 void require_finite_values(std::span<const double> values, const char* name) {

@@ -41,6 +41,11 @@ void require_finite(double value, const char* name);
 // float(obj), refused when it is not finite; whatever float() raises propagates.
 double finite_float(py::handle obj, const char* name);
 
+// A rotation angle as the framework's gate factories convert it (a real
+// number, TypeError otherwise), refused when it is not finite: a gate of NaN
+// angle makes a state of NaN.
+double finite_angle(py::handle obj, const char* name);
+
 // Refuses values holding a non-finite element.
 void require_finite_values(std::span<const double> values, const char* name);
 

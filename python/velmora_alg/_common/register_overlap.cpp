@@ -7,6 +7,15 @@
 
 namespace velmora_alg {
 
+namespace {
+
+// Registers longer than this are left to the builder, which refuses them by
+// their size before building; reading 2^40 elements of a range here would
+// only delay that.
+constexpr Py_ssize_t max_register_elements = Py_ssize_t{1} << 16;
+
+}  // namespace
+
 void UsedQubits::add(py::handle element) {
     if (!PyLong_Check(element.ptr())) return;
     int overflow = 0;
@@ -17,6 +26,7 @@ void UsedQubits::add(py::handle element) {
 
 UsedQubits& UsedQubits::elements(py::handle reg, Py_ssize_t first, Py_ssize_t stop) {
     const auto n = static_cast<Py_ssize_t>(length(reg));
+    if (n > max_register_elements) return *this;
     for (Py_ssize_t k = first; k < std::min(stop, n); ++k) add(item(reg, k));
     return *this;
 }

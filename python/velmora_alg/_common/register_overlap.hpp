@@ -21,7 +21,8 @@ public:
     explicit UsedQubits(const char* name) : name_(name) {}
 
     // Elements reg[first], ..., reg[stop - 1], read by the interpreter's
-    // indexing (a stop past the end stops at the end).
+    // indexing (a stop past the end stops at the end). A register of more
+    // than 65536 elements is not read: the builder refuses its size.
     UsedQubits& elements(py::handle reg, Py_ssize_t first, Py_ssize_t stop);
     // Every element of reg.
     UsedQubits& all(py::handle reg);
