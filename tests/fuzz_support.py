@@ -12,14 +12,21 @@ result that overflowed must raise instead). A fuzz test of a module looks like:
         survives(my_function, *args)
 """
 import math
+import os
 
 import numpy as np
 from hypothesis import HealthCheck, settings
 from hypothesis import strategies as st
 
+# The coverage check (test_fuzz_coverage.py) reruns the fuzz tests with a few
+# examples each, recording the qualified name of every callable they call
+# into the file named by VELMORA_FUZZ_RECORD.
+RECORD_FILE = os.environ.get("VELMORA_FUZZ_RECORD")
+_recorded = set()
+
 # Bounded so that the whole fuzz suite stays fast, in the sanitizer build too.
 FUZZ_SETTINGS = settings(
-    max_examples=60,
+    max_examples=int(os.environ.get("VELMORA_FUZZ_EXAMPLES", "60")),
     deadline=None,
     derandomize=True,
     suppress_health_check=[HealthCheck.too_slow, HealthCheck.filter_too_much],
@@ -205,10 +212,25 @@ def _trusts_its_inputs(inputs):
     return True
 
 
+def qualified_name(fn):
+    """module.qualname of a function, class or method (a bound method by the
+    class that defines it: an inherited method keeps its base's name)."""
+    return f"{getattr(fn, '__module__', '?')}.{getattr(fn, '__qualname__', repr(fn))}"
+
+
+def _record(fn):
+    name = qualified_name(fn)
+    if RECORD_FILE and name not in _recorded:
+        _recorded.add(name)
+        with open(RECORD_FILE, "a", encoding="utf-8") as out:
+            out.write(name + "\n")
+
+
 def survives(fn, *args, **kwargs):
     """Call fn; an ordinary exception is fine, anything else fails the test,
     and so does a result holding NaN or an infinity computed from inputs that
     hold none (such a result must raise, naming the cause)."""
+    _record(fn)
     try:
         result = fn(*args, **kwargs)
     except Exception:

@@ -8,6 +8,7 @@
 #include "Mivesk_docs.hpp"
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "module_imports.hpp"
 #include "py_class.hpp"
@@ -56,7 +57,11 @@ py::object define_quadratic_binary(py::module_& m) {
         return py::cast(encoding_circuit(Coefficients::of(a[0]), a[1], a[2]));
     }, "QCircuit");
     ns["function_value"] = make_method(module_name, cls, "function_value", docs::function_value_doc, {required("var_array")},
-                                  [](BoundArguments a) { return function_value(Coefficients::checked_of(a[0]), a[1]); }, "float");
+                                  [](BoundArguments a) {
+                                      const Coefficients q = Coefficients::checked_of(a[0]);
+                                      require_finite_array(a[1], "var_array");
+                                      return function_value(q, a[1]);
+                                  }, "float");
     ns["miveskbytraversal"] = make_method(module_name, cls, "miveskbytraversal", docs::traversal_doc, {}, [](BoundArguments a) -> py::object {
         return traverse(Coefficients::checked_of(a[0]));
     });

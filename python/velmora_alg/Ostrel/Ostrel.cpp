@@ -188,6 +188,7 @@ void construct(const py::module_& np, py::handle self, py::handle matrix_in, py:
     const int member = PySequence_Contains(allowed.ptr(), depth.ptr());
     if (member < 0) throw py::error_already_set();
     if (!member) throw py::value_error("please input integer number in 2~10 !");
+    require_finite_array(matrix, "matrix");
     const auto register_qubits = [&](py::handle size) { return py::int_(np.attr("ceil")(np.attr("log2")(size))); };
     const py::int_ q0 = register_qubits(py::object(shape[0]));
     self.attr("q0") = q0;
