@@ -227,14 +227,21 @@ def _record(fn):
 
 
 def survives(fn, *args, **kwargs):
-    """Call fn; an ordinary exception is fine, anything else fails the test,
-    and so does a result holding NaN or an infinity computed from inputs that
-    hold none (such a result must raise, naming the cause)."""
+    """Call fn and return its result (None when it raised); an ordinary
+    exception is fine, anything else fails the test, and so does a result
+    holding NaN or an infinity computed from inputs that hold none (such a
+    result must raise, naming the cause). Pass the library's callable itself,
+    not a lambda around it, so that the coverage check sees which one ran:
+        obj = survives(SomeClass, *args)
+        if obj is not None:
+            survives(obj.method, *more)
+    """
     _record(fn)
     try:
         result = fn(*args, **kwargs)
     except Exception:
-        return
+        return None
     if _trusts_its_inputs(_inputs_of(fn, args, kwargs)):
         assert not holds_non_finite(result), (
             f"{getattr(fn, '__qualname__', fn)} returned a non-finite number from finite inputs: {result!r:.300}")
+    return result
