@@ -364,13 +364,19 @@ Returns:
     (assignments, value): every sampled assignment at the best value found,
     each a list of 0/1 in variable order, in counter order (x_0 most
     significant), and that value as a float. Without any round: ([],
-    float(init_value)).
+    float(init_value)). The oracle for init_value is built and checked
+    before the first round in every case, so a search never answers
+    without having checked its oracle (a round of 0 rotations does not
+    apply it).
 
 Raises:
     TypeError: callbacks that are not callable, an oracle that gives no
         QCircuit, counts that are not integers, a non-numeric threshold.
     ValueError: counts out of range, more than 26 qubits in all, an oracle
-        acting beyond its qubits. Errors of the callbacks pass through.
+        acting beyond its qubits; "init_value must be finite, got nan" (or an
+        infinity); "value_function's result must be finite, got nan" when the
+        value of a measured outcome is NaN or infinite (it could not be
+        ranked). Errors of the callbacks pass through.
 
 Example:
     >>> import numpy as np, velmora3.core

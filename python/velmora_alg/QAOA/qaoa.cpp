@@ -214,7 +214,8 @@ std::optional<Bounds> read_bounds(py::handle obj, size_t count) {
         const py::object lo = item(pair, 0), hi = item(pair, 1);
         const double l = lo.is_none() ? -INFINITY : to_double(lo);
         const double h = hi.is_none() ? INFINITY : to_double(hi);
-        if (std::isnan(l) || std::isnan(h) || l > h) throw py::value_error("a bound needs min <= max and no NaN");
+        if (std::isnan(l) || std::isnan(h)) require_no_nan(py::make_tuple(l, h), "bounds");
+        if (l > h) throw py::value_error("a bound needs min <= max");
         b.low.push_back(l);
         b.high.push_back(h);
     }
@@ -483,7 +484,13 @@ Raises:
     TypeError / ValueError: a bad layer, loss_type, optimize_type, optimizer,
         optimizer_option or bounds; a problem that is no Hermitian
         PauliOperator or has more than 20 qubits; a mixer or init_state that
-        gives no QCircuit. ImportError when "KETTRIN" is asked for and
+        gives no QCircuit; "problem's coefficients contains NaN or infinity";
+        a bound that is NaN.
+    OverflowError: "the sum of the problem's coefficients overflows double
+        precision" (every energy is bounded by that sum, so finite
+        coefficients whose sum is finite never give an infinite energy);
+        "the energy at these angles overflows double precision" when an
+        optimiser steps to angles beyond the doubles. ImportError when "KETTRIN" is asked for and
         velmora_alg.QAOA.kettrin is missing. Errors of the optimiser pass
         through.
 
