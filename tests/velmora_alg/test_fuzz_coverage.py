@@ -49,14 +49,15 @@ def exercised(tmp_path_factory):
     record.touch()
     fuzz_files = sorted(str(p) for p in HERE.glob("test_fuzz_*.py") if p.name != pathlib.Path(__file__).name)
     env = dict(os.environ, VELMORA_FUZZ_RECORD=str(record), VELMORA_FUZZ_EXAMPLES="5")
+    # A failing fuzz test fails in its own right; here only what was called counts.
     run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", *fuzz_files],
                          cwd=HERE.parent, env=env, capture_output=True, text=True)
-    assert run.returncode == 0, run.stdout[-3000:] + run.stderr[-3000:]
-    return set(record.read_text().split())
+    return set(record.read_text().split()), run.stdout[-2000:] + run.stderr[-2000:]
 
 
 @pytest.mark.parametrize("module_name", MODULES)
 def test_every_callable_is_called_by_a_fuzz_test(module_name, exercised):
-    missing = sorted(set(own_callables(module_name)) - NOT_FUZZED - exercised)
-    assert not missing, f"{module_name}: no fuzz test calls {missing}"
+    called, child_output = exercised
+    missing = sorted(set(own_callables(module_name)) - NOT_FUZZED - called)
+    assert not missing, f"{module_name}: no fuzz test calls {missing}\n(the fuzz run ended with:)\n{child_output}"
 

@@ -107,6 +107,7 @@ TABLE = [
     ("kettrin_minimize gain overflow", [2.0**70], lambda v: kettrin_minimize(square, [1.0], A=v, alpha=v, maxiter=1)),
     # principal component analysis
     ("tarnel sample_A", NON_FINITE, lambda v: tarnel(np.array([[v, 2.0], [-2, -1], [-1, -2], [1, 3]]), 1)),
+    ("tarnel scatter overflow", [1e200], lambda v: tarnel(np.array([[v, 2.0], [-2, -1], [-1, -2], [1, 3]]), 1)),
     # sparse encoding
     # (a list that does not sum to 1 raises the prescribed Warning)
     ("QSpare_Code prob_list", NON_FINITE, lambda v: QSpare_Code([v, 0.25, 0.25, 0.25]).Quantum_Res(), REFUSED + (Warning,)),
@@ -120,8 +121,10 @@ TABLE = [
     ("Selvaro K", NON_FINITE, lambda v: Selvaro(v, 0.01)),
     ("Selvaro tol", NAN_ONLY, lambda v: Selvaro(2, v).fit(DATA)),
     ("Selvaro data", NON_FINITE, lambda v: Selvaro(2, 0.01).fit(np.vstack([DATA, [[v, 0.0]]]))),
+    ("Selvaro data overflow", [1e308], lambda v: Selvaro(2, 0.01).fit(np.vstack([DATA, [[v, 0.0], [-v, 0.0]]]))),
     # singular value decomposition
     ("SVD matrix", NON_FINITE, lambda v: SVD(np.array([[v, 2.0], [3.0, 4.0]]), depth=2)),
+    ("SVD norm overflow", [1e200], lambda v: SVD(np.array([[v, v], [v, 4.0]]), depth=2)),
     ("SVD loss ls", NON_FINITE, lambda v: (lambda s: s.loss(np.full(len(s.parameter), v)))(svd())),
     ("SVD max_eig par", NON_FINITE, lambda v: (lambda s: s.max_eig("0", np.full(len(s.parameter), v), 0))(svd())),
     ("SVD cir para", NON_FINITE, lambda v: svd().cir([0], [v, v])),
@@ -165,7 +168,8 @@ def test_each_row_succeeds_with_an_ordinary_value(label, call):
                 "QAOA coefficient overflow": 1.0, "complete_xy_mixer overflow": 0.5,
                 "Feature_Selection loss overflow": 1.0, "kettrin_minimize step overflow": 0.1,
                 "KettrinOptimizer step overflow": 0.1, "GroverAdaptiveSearch value_function": 1.0,
-                "GroverAdaptiveSearch init_value": 0}
+                "GroverAdaptiveSearch init_value": 0, "tarnel scatter overflow": 0.5,
+                "Selvaro data overflow": 0.5, "SVD norm overflow": 0.5}
     np.random.seed(5)
     core.seed(5)
     call(ordinary.get(label, 0.25))

@@ -201,6 +201,7 @@ void construct(const py::module_& np, py::handle self, py::handle matrix_in, py:
     self.attr("q_matrix") = np.attr("pad")(matrix, widths);
     const py::object squares = matrix.attr("copy")().attr("flatten")().attr("__pow__")(2);
     self.attr("normal_value") = np.attr("sum")(squares).attr("__pow__")(0.5);
+    require_finite_result(self.attr("normal_value"), "the matrix's norm");   // squares past the doubles
     self.attr("iter_depth") = depth;
     const py::object count = (q0 + q1) * depth;
     const py::object pi = np.attr("pi"), draws = np.attr("random").attr("random")(count);

@@ -134,6 +134,9 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
     check_data(data);
     const py::object mean = calls.column_mean(data);
     const py::object std = calls.column_std(data);
+    // Finite rows whose sums leave the doubles give infinite centroids.
+    require_finite_result(mean, "the column means of data");
+    require_finite_result(std, "the column deviations of data");
 
     py::object centers_new = calls.deepcopy(draw_centers(calls, k_object, columns, std, mean));
     py::object centers_old = calls.np.attr("zeros")(calls.np.attr("shape")(centers_new));
