@@ -1,9 +1,10 @@
 """Adversarial arguments for the property-based fuzz tests.
 
 Every public callable of the library is called with values drawn from
-`adversarial_values()`; the only property asserted is that the call returns or
-raises an ordinary exception (never a crash, a hang or a non-Exception error).
-A fuzz test of a module looks like:
+`adversarial_values()`; the properties asserted are that the call returns or
+raises an ordinary exception (never a crash, a hang or a non-Exception error),
+and that a call whose inputs hold no NaN or infinity never returns one (a
+result that overflowed must raise instead). A fuzz test of a module looks like:
 
     @FUZZ_SETTINGS
     @given(args=argument_lists(3))
@@ -11,14 +12,21 @@ A fuzz test of a module looks like:
         survives(my_function, *args)
 """
 import math
+import os
 
 import numpy as np
 from hypothesis import HealthCheck, settings
 from hypothesis import strategies as st
 
+# The coverage check (test_fuzz_coverage.py) reruns the fuzz tests with a few
+# examples each, recording the qualified name of every callable they call
+# into the file named by VELMORA_FUZZ_RECORD.
+RECORD_FILE = os.environ.get("VELMORA_FUZZ_RECORD")
+_recorded = set()
+
 # Bounded so that the whole fuzz suite stays fast, in the sanitizer build too.
 FUZZ_SETTINGS = settings(
-    max_examples=60,
+    max_examples=int(os.environ.get("VELMORA_FUZZ_EXAMPLES", "60")),
     deadline=None,
     derandomize=True,
     suppress_health_check=[HealthCheck.too_slow, HealthCheck.filter_too_much],
@@ -136,9 +144,104 @@ def argument_lists(n, small_sizes=False):
     return lists.map(lambda args: [keep_small(a) for a in args]) if small_sizes else lists
 
 
+_WALK_LIMIT = 10_000   # values looked at in one walk: enough for every result a fuzz call makes
+
+
+def _numbers(value, depth=0, seen=None):
+    """The numbers inside value: itself, or those of its lists, tuples, dict
+    values and numeric arrays (other objects, circuits say, hold none)."""
+    seen = [0] if seen is None else seen
+    if depth > 20 or seen[0] > _WALK_LIMIT:
+        return
+    seen[0] += 1
+    if isinstance(value, (bool, np.bool_)):
+        return
+    if isinstance(value, (int, float, complex, np.number)):
+        yield value
+    elif isinstance(value, np.ndarray):
+        if value.dtype.kind in "fc":
+            yield from value.ravel()[:_WALK_LIMIT]
+        elif value.dtype.kind == "O":
+            for v in value.ravel()[:_WALK_LIMIT]:
+                yield from _numbers(v, depth + 1, seen)
+    elif isinstance(value, (list, tuple)):
+        for v in value[:_WALK_LIMIT]:
+            yield from _numbers(v, depth + 1, seen)
+    elif isinstance(value, dict):
+        for v in list(value.values())[:_WALK_LIMIT]:
+            yield from _numbers(v, depth + 1, seen)
+
+
+def holds_non_finite(value, big_ints=False):
+    """Whether value holds NaN or an infinity anywhere a number can be; with
+    big_ints, an int beyond the doubles counts too (as an input it overflows
+    every float computation; as a result it is an exact answer)."""
+    for number in _numbers(value):
+        if isinstance(number, (int, np.integer)):
+            if big_ints and abs(int(number)) > 2**1023:
+                return True
+        elif not np.isfinite(complex(number)):
+            return True
+    return False
+
+
+def _inputs_of(fn, args, kwargs):
+    """Everything a call computes from: its arguments and, for a bound
+    method, the attributes of its object."""
+    inputs = list(args) + list(kwargs.values())
+    owner = getattr(fn, "__self__", None)
+    if owner is not None and hasattr(owner, "__dict__"):
+        inputs += list(vars(owner).values())
+    return inputs
+
+
+def _trusts_its_inputs(inputs):
+    """Whether a non-finite result would be the library's own: no input holds
+    NaN or an infinity, none is a liar whose float() is NaN, and none is a
+    caller's callable, whose own values (an objective's, a callback's) the
+    library reports as that callable returned them."""
+    for value in inputs:
+        if isinstance(value, Liar) or (callable(value) and not isinstance(value, type)):
+            return False
+        if isinstance(value, (list, tuple)) and not _trusts_its_inputs(value):
+            return False
+        if isinstance(value, dict) and not _trusts_its_inputs(list(value.values())):
+            return False
+        if holds_non_finite(value, big_ints=True):
+            return False
+    return True
+
+
+def qualified_name(fn):
+    """module.qualname of a function, class or method (a bound method by the
+    class that defines it: an inherited method keeps its base's name)."""
+    return f"{getattr(fn, '__module__', '?')}.{getattr(fn, '__qualname__', repr(fn))}"
+
+
+def _record(fn):
+    name = qualified_name(fn)
+    if RECORD_FILE and name not in _recorded:
+        _recorded.add(name)
+        with open(RECORD_FILE, "a", encoding="utf-8") as out:
+            out.write(name + "\n")
+
+
 def survives(fn, *args, **kwargs):
-    """Call fn; an ordinary exception is fine, anything else fails the test."""
+    """Call fn and return its result (None when it raised); an ordinary
+    exception is fine, anything else fails the test, and so does a result
+    holding NaN or an infinity computed from inputs that hold none (such a
+    result must raise, naming the cause). Pass the library's callable itself,
+    not a lambda around it, so that the coverage check sees which one ran:
+        obj = survives(SomeClass, *args)
+        if obj is not None:
+            survives(obj.method, *more)
+    """
+    _record(fn)
     try:
-        fn(*args, **kwargs)
+        result = fn(*args, **kwargs)
     except Exception:
-        pass
+        return None
+    if _trusts_its_inputs(_inputs_of(fn, args, kwargs)):
+        assert not holds_non_finite(result), (
+            f"{getattr(fn, '__qualname__', fn)} returned a non-finite number from finite inputs: {result!r:.300}")
+    return result

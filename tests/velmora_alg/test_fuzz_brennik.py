@@ -49,7 +49,8 @@ def test_fuzz_optimizer(initial, max_iters):
     if isinstance(max_iters, int) and max_iters > 3:
         max_iters = 3
     objective = lambda p: float(np.sum(np.abs(np.asarray(p, dtype=float))))  # noqa: E731
-    survives(KettrinOptimizer(objective, max_iters=max_iters).optimize, initial)
+    optimizer = survives(KettrinOptimizer, objective, max_iters=max_iters)
+    survives(optimizer.optimize, initial)
 
 
 @FUZZ_SETTINGS

@@ -81,18 +81,21 @@ def test_fuzz_solver_runs(args, continue_times):
 @FUZZ_SETTINGS
 @given(args=argument_lists(4), small=st.lists(SMALL, min_size=2, max_size=2))
 def test_fuzz_grover(args, small):
-    survives(lambda: Grover(*args[:3]).run(args[3]))
-    survives(lambda: Grover(*args[:3]).circuit(args[3]))
+    grover = survives(Grover, *args[:3])
+    if grover is not None:
+        survives(grover.run, args[3])
+        survives(grover.circuit, args[3])
     oracle = QCircuit() << CZ(0, 1)
-    survives(lambda: Grover(2, oracle, args[0]).run(small[0], shots=args[1]))
-    survives(lambda: Grover(2, oracle).circuit(args[0]))
-    survives(lambda: Grover(args[0], oracle).run(small[1], 5))
-
+    survives(Grover(2, oracle, args[0]).run, small[0], shots=args[1])
+    survives(Grover(2, oracle).circuit, args[0])
+    survives(Grover(args[0], oracle).run, small[1], 5)
 
 @FUZZ_SETTINGS
 @given(args=argument_lists(4), small=SMALL)
 def test_fuzz_adaptive_search(args, small):
-    survives(lambda: GroverAdaptiveSearch(*args[:3]).run(small, args[3], args[3]))
+    search = survives(GroverAdaptiveSearch, *args[:3])
+    if search is not None:
+        survives(search.run, small, args[3], args[3])
     g = Mivesk_GAS_dunvel({"quadratic": None, "linear": [1, -2], "constant": 0})
     search = GroverAdaptiveSearch(init_value=args[0], n_index=2, oracle_circuit=g._flip_oracle_function)
     survives(search.run, small, g._n_value_function, g._value_function, args[1])
@@ -106,9 +109,11 @@ def test_fuzz_adaptive_search(args, small):
 @given(args=argument_lists(5))
 def test_fuzz_qaoa(args):
     survives(p_1, args[0])
-    survives(lambda: QAOA(*args[:3]).run(1))
+    qaoa = survives(QAOA, *args[:3])
+    if qaoa is not None:
+        survives(qaoa.run, 1)
     h = 1.0 * p_1(0) - 2.0 * p_1(1)
-    survives(lambda: QAOA(h).run(*args))
-    survives(lambda: QAOA(h).run(1, "default", "default", "COBYLA", {"bounds": args[0], "options": {"maxiter": 3}}))
-    survives(lambda: QAOA(h, mixer=lambda q, b: args[1]).run(1))
-    survives(lambda: QAOA(h, init_state=lambda q: args[2]).run(1))
+    survives(QAOA(h).run, *args)
+    survives(QAOA(h).run, 1, "default", "default", "COBYLA", {"bounds": args[0], "options": {"maxiter": 3}})
+    survives(QAOA(h, mixer=lambda q, b: args[1]).run, 1)
+    survives(QAOA(h, init_state=lambda q: args[2]).run, 1)

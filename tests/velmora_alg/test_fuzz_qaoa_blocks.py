@@ -32,11 +32,9 @@ def test_fuzz_complete_xy_mixer(args):
 @FUZZ_SETTINGS
 @given(factory_args=argument_lists(2), call_args=argument_lists(2))
 def test_fuzz_xy_mixer_and_its_closure(factory_args, call_args):
-    try:
-        mixer = lorvath.xy_mixer(*factory_args)
-    except Exception:
-        return
-    survives(mixer, *call_args)
+    mixer = survives(lorvath.xy_mixer, *factory_args)
+    if mixer is not None:
+        survives(mixer, *call_args)
 
 
 @FUZZ_SETTINGS
@@ -48,11 +46,9 @@ def test_fuzz_mixer_closure_with_valid_types(domains, mixer_type, call_args):
 @FUZZ_SETTINGS
 @given(factory_args=argument_lists(3), qlist=adversarial_values())
 def test_fuzz_init_d_state_and_its_closure(factory_args, qlist):
-    try:
-        init = lorvath.init_d_state(*factory_args)
-    except Exception:
-        return
-    survives(init, qlist)
+    init = survives(lorvath.init_d_state, *factory_args)
+    if init is not None:
+        survives(init, qlist)
 
 
 @FUZZ_SETTINGS

@@ -203,7 +203,6 @@ def test_traversal_size_limit():
     (problem(None, [-0.5], 0), [1, 0]),
     (problem(None, [-0.2], 0), [1, 0]),
     (problem([], [], 0), [1, 0]),
-    (problem([[0, 0], [0, 0]], [math.nan, 2], 0), [2, 3]),
     (problem(None, [7], 0), [1, 4]),
     (problem(None, [8], 0), [1, 5]),
 ])
@@ -211,6 +210,18 @@ def test_query_qnumber(prob, sizes):
     result = QuadraticBinary(prob).query_qnumber()
     assert result == sizes
     assert type(result[1]) is int
+
+
+def with_linear(linear):
+    """A model whose linear attribute was replaced after construction (the
+    constructor refuses NaN and infinities; the sizing reads what it finds)."""
+    q = QuadraticBinary(problem(None, [0] * len(linear), 0))
+    q.linear = linear
+    return q
+
+
+def test_query_qnumber_counts_a_nan_attribute_in_neither_bound():
+    assert with_linear([math.nan, 2]).query_qnumber() == [2, 3]
 
 
 @pytest.mark.parametrize("seed", range(5))
@@ -227,7 +238,7 @@ def test_value_register_holds_every_value(seed):
 
 def test_query_qnumber_errors():
     with pytest.raises(OverflowError):
-        QuadraticBinary(problem(None, [math.inf], 0)).query_qnumber()
+        with_linear([math.inf]).query_qnumber()
     with pytest.raises(TypeError):
         QuadraticBinary(problem(None, ["a"], 0)).query_qnumber()
 

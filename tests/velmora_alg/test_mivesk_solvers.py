@@ -58,7 +58,9 @@ def test_terms(prob, phases):
 
 
 def test_nan_coefficient_gives_nan_angles():
-    c = QuadraticBinary(problem(None, [math.nan], 0)).cir([0], [1])
+    q = QuadraticBinary(problem(None, [0], 0))
+    q.linear = [math.nan]   # the constructor refuses it; cir reads what it finds
+    c = q.cir([0], [1])
     assert math.isnan([g for g in c.gates() if g.name == "U1"][0].params[0])
 
 

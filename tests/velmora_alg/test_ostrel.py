@@ -142,8 +142,9 @@ def test_loss_refuses_short_vectors_and_unnormalisable_matrices():
         svd.loss(np.zeros(7))
     with pytest.raises(ValueError, match="cannot be normalised"):
         SVD(np.zeros((2, 2)), depth=2).loss(np.zeros(4))
-    with pytest.raises(ValueError, match="cannot be normalised"):
-        SVD([[1.0, np.inf], [0.0, 1.0]], depth=2).loss(np.zeros(4))
+    # A matrix holding an infinity is refused when the object is made.
+    with pytest.raises(ValueError, match="matrix contains NaN or infinity"):
+        SVD([[1.0, np.inf], [0.0, 1.0]], depth=2)
 
 
 def test_training_finds_the_singular_values_of_a_random_matrix():

@@ -133,7 +133,7 @@ def test_three_columns_third_averaged_but_never_measured():
     np.testing.assert_array_equal(centers2[:, :2], centers[:, :2])
 
 
-@pytest.mark.parametrize("tol", [2, 1.5, np.inf, float("nan")])
+@pytest.mark.parametrize("tol", [2, 1.5, np.inf])
 def test_tol_above_one_returns_the_initial_draw(tol, capsys):
     data, _ = blobs([(-0.5, 0.2), (0.4, 0.1)], extra_columns=1)
     np.random.seed(13)
@@ -228,7 +228,8 @@ def test_a_pass_with_an_empty_cluster_prints_and_restarts(bad_draws, capsys, mon
     draws = ScriptedDraws(data, [bad] * bad_draws + [good])
     monkeypatch.setattr(np.random, "randn", draws)
     centers, labels = Selvaro(2, 0.01).fit(data)
-    assert capsys.readouterr().out == (LINE + "\n") * bad_draws
+    restarts = "1 restart" if bad_draws == 1 else f"{bad_draws} restarts"
+    assert capsys.readouterr().out == f"{LINE} ({restarts})\n"   # one line per fit
     assert draws.calls == bad_draws + 1
     # The labels of the restarted passes (all 0) are never returned; the
     # passes after the restart measured the good centroids.
@@ -240,7 +241,7 @@ def test_bounded_restarts_raise_a_clear_error(capsys):
     data = np.array([[0.1, 0.2], [-0.5, 0.4]])
     with pytest.raises(ValueError, match=r"no assignment used every one of the 3 clusters.*1000 restarts"):
         Selvaro(3, 0.01).fit(data)
-    assert capsys.readouterr().out == (LINE + "\n") * 1000
+    assert capsys.readouterr().out == f"{LINE} (1000 restarts)\n"
 
 
 def test_ties_go_to_the_lower_index(capsys):
@@ -250,7 +251,7 @@ def test_ties_go_to_the_lower_index(capsys):
     data = np.array([[0.2, -1.0], [-0.4, -1.0], [0.9, -1.0], [0.1, -1.0]])
     with pytest.raises(ValueError, match="1000 restarts"):
         Selvaro(2, 0.5).fit(data)
-    assert capsys.readouterr().out.count(LINE) == 1000
+    assert capsys.readouterr().out == f"{LINE} (1000 restarts)\n"
 
 
 # --- errors -----------------------------------------------------------------------------
@@ -272,7 +273,6 @@ def test_k_that_numpy_cannot_draw_with_fails_in_numpy():
         s.fit(np.array([[0.1, 0.2], [0.3, 0.4], [0.5, 0.6]]))
 
 
-def test_no_rows_at_all():
-    with pytest.warns(RuntimeWarning):
-        centers, labels = Selvaro(2, 0.01).fit(np.zeros((0, 2)))
-    assert labels is None and np.isnan(centers).all()
+def test_no_rows_at_all_is_refused():
+    with pytest.raises(ValueError, match="data must have at least one row"):
+        Selvaro(2, 0.01).fit(np.zeros((0, 2)))

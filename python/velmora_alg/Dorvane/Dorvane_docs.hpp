@@ -53,7 +53,9 @@ Raises:
     NameError: "method is not recognized" for any other code.
     ValueError: a non-integer value inside 0 .. 2^n - 1 (the "{:b}" format
         refuses it); "value must not be NaN"; "q_state must not be empty"
-        when a chain would be needed for an empty register.
+        when a chain would be needed for an empty register; "q_state and
+        q_anc_cmp share qubit {q}: the registers of one circuit must not
+        overlap" when the register and the ancillas the chain uses overlap.
     TypeError: a value that does not compare with numbers.
     IndexError: an empty q_anc_cmp, or fewer ancillas than the chain reads.
     Errors of the toolkit's apply_QGate (qubits that are not integers) and
@@ -109,7 +111,8 @@ Raises:
     NameError: "method is not recognized" for any other code (tested first).
     ValueError: "Negative input" for value < 0; a NaN value (from round());
         "q_state must not be empty" when a chain would be needed for an empty
-        register.
+        register; "q_state and q_anc_cmp share qubit {q}: ..." when the
+        register and the ancillas the chain uses overlap.
     OverflowError: an infinite value (from round()).
     TypeError: a value that does not compare with numbers.
     IndexError: an empty q_anc_cmp, or fewer ancillas than the chain reads.
@@ -154,7 +157,9 @@ Returns:
 Raises:
     NameError: "Distribution is not recognized" for any other code.
     ValueError: "q_state_1 must not be empty" / "q_state_2 must not be
-        empty" for a register without qubits.
+        empty" for a register without qubits; "{a} and {b} share qubit {q}:
+        the registers of one circuit must not overlap" when two of
+        q_state_1, q_state_2 and the ancillas the chain uses overlap.
     IndexError: an empty q_anc_cmp, or fewer ancillas than the chain reads.
     TypeError: a register that cannot be indexed; errors of apply_QGate
         (qubits that are not integers, a longer register that is not a list).
@@ -198,7 +203,8 @@ Raises:
     NameError: "method is not recognized" for any other code ("eq" and "neq"
         included), after the whole circuit was built.
     ValueError: "value must not be NaN"; the toolkit's errors for an empty or
-        negative qubit list.
+        negative qubit list; "q_state and q_cmp share qubit {q}: ..." when
+        the registers overlap.
     TypeError: q_state that is not a list, non-integer qubits (from the
         toolkit's QFT), a value that cannot be added, compared or multiplied.
 
@@ -236,6 +242,8 @@ Raises:
     NameError: "method is not recognized" for any other code, after the whole
         circuit was built.
     IndexError: an empty list as q_cmp.
+    ValueError: "{a} and {b} share qubit {q}: the registers of one circuit
+        must not overlap" when two of q_state_1, q_state_2 and q_cmp overlap.
     TypeError / ValueError: the toolkit's QFT refusing a register (not a list,
         empty, non-integer or negative qubits); a q_state_1 without a length.
 

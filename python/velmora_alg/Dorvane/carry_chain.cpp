@@ -3,6 +3,7 @@
 #include "carry_helpers.hpp"
 #include "framework_gates.hpp"
 #include "python_ops.hpp"
+#include "register_overlap.hpp"
 
 namespace velmora_alg::dorvane {
 
@@ -44,6 +45,14 @@ void append_forward(velmora::Circuit& circuit, const std::vector<velmora::Circui
 void append_uncompute(velmora::Circuit& circuit, const std::vector<velmora::Circuit>& steps, size_t lowest) {
     if (steps.empty()) return;
     for (size_t i = steps.size() - 1; i-- > lowest;) circuit.append(steps[i]);
+}
+
+void require_separate_ancillas(const ChainRegisters& regs, const char* state_name) {
+    UsedQubits state(state_name);
+    state.all(regs.q_state);
+    UsedQubits ancillas("q_anc_cmp");
+    ancillas.elements(regs.q_anc_cmp, 0, static_cast<Py_ssize_t>(regs.n) - 1).element(regs.q_anc_cmp, -1);
+    require_disjoint({&state, &ancillas});
 }
 
 }  // namespace velmora_alg::dorvane

@@ -30,6 +30,11 @@ struct ChainRegisters {
     size_t n;
 };
 
+// ValueError naming the qubit when q_state shares one with the ancillas the
+// chain uses (elements 0 .. n - 2 of q_anc_cmp and its last, the result).
+// `state_name` is the caller's name of the register.
+void require_separate_ancillas(const ChainRegisters& regs, const char* state_name = "q_state");
+
 // The target of position i: a[0] for i = 0, a[i] for 1 <= i <= n - 2, and
 // q_cmp for the last position when n >= 2.
 py::object chain_target(const ChainRegisters& regs, size_t i);

@@ -16,6 +16,8 @@
 #include "comparison_code.hpp"
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
+#include "register_overlap.hpp"
 #include "framework_gates.hpp"
 #include "python_ops.hpp"
 #include "toolkit.hpp"
@@ -112,13 +114,17 @@ velmora::Circuit qft_comparator(py::handle value, py::handle q_state, py::handle
     const py::object qlist = checked(PyNumber_Add(q_state.ptr(), q_cmp.ptr()));
     const size_t n_list = length(qlist);
     const size_t n = length(q_state);
+    UsedQubits state("q_state"), result("q_cmp");
+    state.all(q_state);
+    result.all(q_cmp);
+    require_disjoint({&state, &result});
     const velmora::Circuit extended = fourier_circuit(qlist, true);
 
     // Outside 0 .. 2^n - 1 the borrow is no longer the comparison, but the
     // answer is the same for every register value: decide it directly.
     const bool below = compare(value, py::int_(0), Py_LT);
     const bool above = !below && compare(value, register_max(n), Py_GT);
-    if (!below && !above && is_nan(value)) (ErrorText() << "value must not be NaN").raise(PyExc_ValueError);
+    if (!below && !above) require_not_nan(value, "value");
     if (below || above) {
         fourier_circuit(q_state, true);
         if (!is_order(code)) raise_unrecognized("method is not recognized");
@@ -188,6 +194,11 @@ velmora::Circuit qft_qubit_comparator(py::handle q_state_1, py::handle q_state_2
                                       py::handle function) {
     const Code code = parse_code(function);
     const py::object q_cmp = wrap_unless_sized(q_cmp_in);
+    UsedQubits first("q_state_1"), second("q_state_2"), result("q_cmp");
+    first.all(q_state_1);
+    second.all(q_state_2);
+    result.all(q_cmp);
+    require_disjoint({&first, &second, &result});
     return compare_registers({q_state_1, std::nullopt}, {q_state_2, std::nullopt}, q_cmp, code, true);
 }
 

@@ -6,6 +6,7 @@
 #include "comparators.hpp"
 #include "comparison_code.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "python_ops.hpp"
 #include "value_bits.hpp"
@@ -79,7 +80,7 @@ velmora::Circuit int_comparator(py::handle value, py::handle q_state_in, py::han
     // pre-flip of the complements remains. A NaN fails this comparison too,
     // but it compares with nothing, so it has no answer.
     if (!compare(value, register_max(n), Py_LE)) {
-        if (is_nan(value)) (ErrorText() << "value must not be NaN").raise(PyExc_ValueError);
+        require_not_nan(value, "value");
         return circuit;
     }
     if (n == 0) raise_empty_register("q_state");
@@ -87,6 +88,7 @@ velmora::Circuit int_comparator(py::handle value, py::handle q_state_in, py::han
 
     const Chain chain = chain_of(code);
     const ChainRegisters regs{q_state, q_anc_cmp, q_cmp, n};
+    require_separate_ancillas(regs);
     std::vector<velmora::Circuit> steps{first_step(chain, bits[0], regs)};
     for (velmora::Circuit& step : later_steps(chain, bits, regs)) steps.push_back(std::move(step));
     append_forward(circuit, steps);

@@ -115,6 +115,7 @@ velmora::Circuit interpolation_comparator(py::handle value, py::handle q_state_i
     const std::vector<unsigned char> bits = value_bits(rounded.value_int, n);
 
     const ChainRegisters regs{q_state, q_anc_cmp, q_cmp, n};
+    require_separate_ancillas(regs);
     std::vector<velmora::Circuit> steps{first_carry(bits[0], regs, rounded.angle)};
     for (velmora::Circuit& step : later_steps(Chain::non_strict, bits, regs)) steps.push_back(std::move(step));
     append_forward(circuit, steps);

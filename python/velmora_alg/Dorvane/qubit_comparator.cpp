@@ -12,6 +12,7 @@
 #include "comparators.hpp"
 #include "comparison_code.hpp"
 #include "framework_gates.hpp"
+#include "register_overlap.hpp"
 #include "python_ops.hpp"
 #include "toolkit.hpp"
 
@@ -131,6 +132,11 @@ velmora::Circuit qubit_comparator(py::handle q_state_1_in, py::handle q_state_2_
     const size_t n = len1 > len2 ? len2 : len1;
     if (n == 0) raise_empty_register(len1 == 0 ? "q_state_1" : "q_state_2");
     check_chain_fits(n);
+    UsedQubits first("q_state_1"), second("q_state_2"), ancillas("q_anc_cmp");
+    first.all(q_state_1);
+    second.all(q_state_2);
+    ancillas.elements(q_anc_cmp, 0, static_cast<Py_ssize_t>(n) - 1).element(q_anc_cmp, -1);
+    require_disjoint({&first, &second, &ancillas});
 
     if (n == 1) {
         circuit.append(only_position(roles));

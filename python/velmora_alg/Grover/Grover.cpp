@@ -13,6 +13,7 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
@@ -168,7 +169,7 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
     const Qubit patience = checked_count(continue_times_obj, "continue_times", 0, 1u << 30);
     const bool process_show = truth(process_show_obj);
     py::object threshold = self.attr("init_value");
-    to_double(threshold);   // a number; anything float() refuses stops here
+    finite_float(threshold, "init_value");   // a finite number; anything float() refuses stops here
 
     const py::module_ np = py::module_::import("numpy");
     const py::object randint = np.attr("random").attr("randint");
@@ -182,6 +183,27 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
     std::map<velmora::Index, bool> best;   // outcomes at the best value, ascending
     std::unique_ptr<Oracle> oracle;
     py::object oracle_threshold = py::none();
+    // The oracle for the current threshold, built when the threshold changed.
+    auto oracle_for = [&](py::handle current) -> const Oracle& {
+        if (!oracle || !oracle_threshold.is(current)) {
+            const Qubit m = std::max<Qubit>(
+                1, checked_count(n_value_function(current), "n_value_function's result", 0, max_total_qubits));
+            if (n + m > max_total_qubits)
+                (ErrorText() << "the search needs " << static_cast<long long>(n) << " variable and "
+                             << static_cast<long long>(m) << " value qubits, more than "
+                             << static_cast<long long>(max_total_qubits))
+                    .raise(PyExc_ValueError);
+            Circuit circuit = as_circuit(oracle_builder(qubit_index_list(n + m), current), "oracle_circuit");
+            py::gil_scoped_release release;
+            oracle = std::make_unique<Oracle>(n, m, std::move(circuit));
+        }
+        oracle_threshold = py::reinterpret_borrow<py::object>(current);
+        return *oracle;
+    };
+    // Built and checked before the first round, whatever the rounds draw: a
+    // round of 0 rotations never applies the oracle, and a search made only
+    // of such rounds would otherwise answer without ever having checked it.
+    oracle_for(threshold);
     Qubit misses = 0;
     for (std::uint64_t round = 1; misses < patience; ++round) {
         const std::uint64_t high = static_cast<std::uint64_t>(std::ceil(m_limit));
@@ -190,27 +212,19 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
         if (rotations == 0) {
             probs.assign(velmora::Index{1} << n, 1.0);
         } else {
-            if (!oracle || !oracle_threshold.is(threshold)) {
-                const Qubit m = std::max<Qubit>(
-                    1, checked_count(n_value_function(threshold), "n_value_function's result", 0, max_total_qubits));
-                if (n + m > max_total_qubits)
-                    (ErrorText() << "the search needs " << static_cast<long long>(n) << " variable and "
-                                 << static_cast<long long>(m) << " value qubits, more than "
-                                 << static_cast<long long>(max_total_qubits))
-                        .raise(PyExc_ValueError);
-                Circuit circuit = as_circuit(oracle_builder(qubit_index_list(n + m), threshold), "oracle_circuit");
-                py::gil_scoped_release release;
-                oracle = std::make_unique<Oracle>(n, m, std::move(circuit));
-            }
-            oracle_threshold = threshold;
+            const Oracle& current = oracle_for(threshold);
             py::gil_scoped_release release;
-            probs = oracle->probabilities(rotations, diffuser);
+            probs = current.probabilities(rotations, diffuser);
         }
         const auto histogram = draw(probs, shots_per_round);
         std::vector<Candidate> candidates;
         for (const auto& [outcome, count] : histogram) {
             (void)count;
-            candidates.push_back({outcome, value_function(py::str(outcome_text(outcome, n)))});
+            py::object value = value_function(py::str(outcome_text(outcome, n)));
+            // NaN compares as neither better nor worse than anything: the
+            // search could not rank the outcome it measured.
+            require_finite(value, "value_function's result");
+            candidates.push_back({outcome, std::move(value)});
         }
         const Candidate* round_best = &candidates.front();
         for (const Candidate& c : candidates)
@@ -350,13 +364,19 @@ Returns:
     (assignments, value): every sampled assignment at the best value found,
     each a list of 0/1 in variable order, in counter order (x_0 most
     significant), and that value as a float. Without any round: ([],
-    float(init_value)).
+    float(init_value)). The oracle for init_value is built and checked
+    before the first round in every case, so a search never answers
+    without having checked its oracle (a round of 0 rotations does not
+    apply it).
 
 Raises:
     TypeError: callbacks that are not callable, an oracle that gives no
         QCircuit, counts that are not integers, a non-numeric threshold.
     ValueError: counts out of range, more than 26 qubits in all, an oracle
-        acting beyond its qubits. Errors of the callbacks pass through.
+        acting beyond its qubits; "init_value must be finite, got nan" (or an
+        infinity); "value_function's result must be finite, got nan" when the
+        value of a measured outcome is NaN or infinite (it could not be
+        ranked). Errors of the callbacks pass through.
 
 Example:
     >>> import numpy as np, velmora3.core

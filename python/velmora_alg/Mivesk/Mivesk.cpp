@@ -8,6 +8,7 @@
 #include "Mivesk_docs.hpp"
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "module_imports.hpp"
 #include "py_class.hpp"
@@ -56,9 +57,13 @@ py::object define_quadratic_binary(py::module_& m) {
         return py::cast(encoding_circuit(Coefficients::of(a[0]), a[1], a[2]));
     }, "QCircuit");
     ns["function_value"] = make_method(module_name, cls, "function_value", docs::function_value_doc, {required("var_array")},
-                                  [](BoundArguments a) { return function_value(Coefficients::of(a[0]), a[1]); }, "float");
+                                  [](BoundArguments a) {
+                                      const Coefficients q = Coefficients::checked_of(a[0]);
+                                      require_finite_array(a[1], "var_array");
+                                      return function_value(q, a[1]);
+                                  }, "float");
     ns["miveskbytraversal"] = make_method(module_name, cls, "miveskbytraversal", docs::traversal_doc, {}, [](BoundArguments a) -> py::object {
-        return traverse(Coefficients::of(a[0]));
+        return traverse(Coefficients::checked_of(a[0]));
     });
     const py::object type = new_class(module_name, cls, py::make_tuple(), ns);
     m.attr(cls.c_str()) = type;
@@ -133,7 +138,7 @@ void define_gas(py::module_& m, const py::object& base) {
 // H = sum_v l_v p_1(n-1-v) + sum_{v<w} (A_vw + A_wv) p_1(n-1-v) p_1(n-1-w) + c,
 // built with the driver's p_1 and the framework's operator algebra.
 py::object hamiltonian(py::handle self, const py::object& qaoa) {
-    const Coefficients q = Coefficients::of(self);
+    const Coefficients q = Coefficients::checked_of(self);
     const py::object pauli = py::module_::import("velmora3.hamiltonian").attr("PauliOperator");
     const py::object p_1 = qaoa.attr("p_1");
     auto identity_times = [&](py::handle c) {

@@ -43,7 +43,13 @@ Raises:
     ValueError: "Input error." for anything but an expression or a dict;
         "Quadratic size should be eqaul to linear size" for parts of
         different lengths; "无法从给定函数创建多项式：函数中没有变量。" for an
-        expression without variables; a monomial of three or more variables.
+        expression without variables; a monomial of three or more variables;
+        "the term sin(x) is not a polynomial in the symbols of ..." for a term
+        that is no power of a symbol (it would become a variable of its own);
+        "linear contains NaN or infinity" (likewise quadratic), "constant
+        must be finite, got inf" (a NaN constant is kept: the function is NaN
+        everywhere) and "a coefficient must be finite, ..." for a SymPy
+        coefficient beyond the doubles.
     KeyError: a dict without "quadratic", "linear" or "constant".
     TypeError: a part without a length. SymPy's errors from Poly pass through.
 
@@ -67,7 +73,10 @@ Returns:
     float(c + sum(b * x) + sum over all i, j of A[i][j] x_i x_j).
 
 Raises:
-    ValueError: numpy's broadcasting error for a length that does not match b.
+    ValueError: numpy's broadcasting error for a length that does not match b;
+        "var_array contains NaN or infinity"; "linear contains NaN or
+        infinity" (likewise quadratic, or an infinite constant) for
+        attributes replaced since construction.
     IndexError: positions beyond the rows of A. TypeError: values that are no
     numbers.
 
@@ -88,7 +97,11 @@ Returns:
 
 Raises:
     ValueError: more than 20 variables (the list of tied assignments must fit
-        in memory). Errors of function_value end the search.
+        in memory); NaN or infinite coefficients, as function_value.
+    OverflowError: "the function's value overflows double precision" when
+        finite coefficients sum beyond the doubles at the minimum. A NaN
+        constant gives ([], inf): no value is below +inf.
+    Errors of function_value end the search.
 
 Example:
     >>> QuadraticBinary({"quadratic": None, "linear": None, "constant": 4}).miveskbytraversal()
@@ -138,7 +151,9 @@ Parameters:
 Raises:
     TypeError / ValueError: the toolkit's errors for q_res (not a list, bad
         elements, empty); IndexError for a q_key longer than the problem;
-        the framework's errors for a bad variable qubit.
+        the framework's errors for a bad variable qubit; ValueError "q_key and
+        q_res share qubit {q}: ..." when the registers overlap. The attributes
+        are read as they are: a NaN coefficient gives NaN angles.
 
 Example:
     >>> q = QuadraticBinary({"quadratic": None, "linear": [1, -2], "constant": 0})

@@ -10,8 +10,10 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "python_ops.hpp"
 #include "qubit_register.hpp"
+#include "register_overlap.hpp"
 #include "toolkit.hpp"
 
 namespace velmora_alg::mivesk {
@@ -240,6 +242,18 @@ Coefficients Coefficients::of(py::handle self) {
     return {self.attr("quadratic"), self.attr("linear"), self.attr("constant")};
 }
 
+Coefficients Coefficients::checked_of(py::handle self) {
+    Coefficients q = of(self);
+    q.check();
+    return q;
+}
+
+void Coefficients::check() const {
+    require_finite_array(linear, "linear");
+    require_finite_array(quadratic, "quadratic");
+    if (!is_nan_number(constant)) require_finite(constant, "constant");
+}
+
 void Coefficients::store(py::handle self) const {
     py::setattr(self, "constant", constant);
     py::setattr(self, "linear", linear);
@@ -255,6 +269,13 @@ Coefficients coefficients_from_expression(py::handle expression) {
     const py::list monoms(poly.attr("monoms")());
     const py::list coeffs(poly.attr("coeffs")());
     const py::tuple gens(poly.attr("gens"));
+    // Poly takes any other term (sin(x), 2**x, sqrt(x)) as one more
+    // generator: it would become a binary variable of its own.
+    for (const py::handle gen : gens)
+        if (!truth(gen.attr("is_Symbol")))
+            (ErrorText() << "the term " << py::str(gen) << " is not a polynomial in the symbols of "
+                         << py::str(expression))
+                .raise(PyExc_ValueError);
     const size_t n = gens.size();
     if (n > 4096) throw py::value_error("a quadratic function of more than 4096 variables is not supported");
     py::array_t<double> quadratic({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(n)});
@@ -269,7 +290,7 @@ Coefficients coefficients_from_expression(py::handle expression) {
         std::vector<size_t> present;   // the variables of the monomial; x^k = x for binary x
         for (size_t k = 0; k < unit.size(); ++k)
             if (compare(unit[k], zero(), Py_GT)) present.push_back(k);
-        const double coefficient = to_double(coeffs[t]);
+        const double coefficient = finite_float(coeffs[t], "a coefficient");
         if (present.empty())
             constant += coefficient;
         else if (present.size() == 1)
@@ -316,6 +337,7 @@ Coefficients coefficients_from_problem(py::handle problem) {
         rows.append(int_zeros(1));
         q.quadratic = rows;
     }
+    q.check();
     return q;
 }
 
@@ -336,6 +358,18 @@ py::object function_value(const Coefficients& q, py::handle var_array) {
     }
     return py::float_(to_double(add(add(q.constant, linear_part), py::float_(quadratic_part))));
 }
+
+namespace {
+
+// A minimum found at some assignment is a finite number: finite coefficients
+// whose sum left the doubles are refused. No assignment at all (a NaN
+// constant) gives ([], inf).
+py::tuple traversal_result(const py::list& min_index, double min_value) {
+    if (!min_index.empty()) require_finite_result(min_value, "the function's value");
+    return py::make_tuple(min_index, py::float_(min_value));
+}
+
+}  // namespace
 
 py::tuple traverse(const Coefficients& q) {
     const size_t n = length(q.linear);
@@ -362,7 +396,7 @@ py::tuple traverse(const Coefficients& q) {
             }
         }
         for (std::uint64_t i : best) min_index.append(assignment_list(i, n));
-        return py::make_tuple(min_index, py::float_(min_value));
+        return traversal_result(min_index, min_value);
     }
     for (std::uint64_t i = 0; i < count; ++i) {
         py::list index = assignment_list(i, n);
@@ -375,7 +409,7 @@ py::tuple traverse(const Coefficients& q) {
             min_index.append(index);
         }
     }
-    return py::make_tuple(min_index, py::float_(min_value));
+    return traversal_result(min_index, min_value);
 }
 
 py::list query_qnumber(const Coefficients& q) {
@@ -431,6 +465,10 @@ velmora::Circuit encoding_circuit(const Coefficients& q, py::handle q_key, py::h
     velmora::Circuit circuit;
     append_hadamard_layer(circuit, q_res);
     const QubitRegister res = QubitRegister::checked(q_res);
+    UsedQubits key("q_key"), result("q_res");
+    key.all(q_key);
+    result.all(q_res);
+    require_disjoint({&key, &result});
     VariableQubits variables(q_key);
     if (nonzero(q.constant)) append_phases(circuit, res, factor, q.constant, {});
     const bool has_linear = !q.linear.is_none(), has_quadratic = !q.quadratic.is_none();

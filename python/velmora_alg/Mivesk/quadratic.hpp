@@ -21,17 +21,25 @@ struct Coefficients {
 
     // The current attributes of a QuadraticBinary object.
     static Coefficients of(py::handle self);
+    // The same, checked (the attributes may have been replaced since the
+    // constructor checked them).
+    static Coefficients checked_of(py::handle self);
+    // ValueError "linear contains NaN or infinity" (and for quadratic),
+    // "constant must be finite, got inf". A NaN constant stays: it is the
+    // function that is NaN everywhere, whose search finds no minimum.
+    void check() const;
     // Sets constant, then linear, then quadratic on self.
     void store(py::handle self) const;
 };
 
 // _quadratic_func_to_coeff: (A strictly upper triangular, b, c) as float64
 // arrays and scalar. Powers reduce by x^k = x; a monomial of three or more
-// variables is refused with ValueError.
+// variables, a term that is no polynomial in the symbols (sin(x), 2**x) and a
+// coefficient beyond the doubles are refused with ValueError.
 Coefficients coefficients_from_expression(py::handle expression);
 
 // The constructor's reading of a SymPy expression or a problem dictionary,
-// defaults filled in and lengths checked.
+// defaults filled in, lengths and numbers checked.
 Coefficients coefficients_from_problem(py::handle problem);
 
 // The largest number of variables the exhaustive search takes: 2^n tied

@@ -12,6 +12,7 @@
 
 #include "Ostrel_docs.hpp"
 #include "ansatz.hpp"
+#include "finite_checks.hpp"
 #include "module_imports.hpp"
 #include "outcome_parsers.hpp"
 #include "py_class.hpp"
@@ -124,8 +125,13 @@ velmora::StateVector encoded_state(py::handle self, const Registers& r) {
 // The encoded matrix after the row and the column ansatz.
 velmora::StateVector trained_state(py::handle self, py::handle ls, const Registers& r) {
     velmora::StateVector state = encoded_state(self, r);
-    velmora::Circuit circuit = ansatz_circuit(as_list(qubit_range(0, r.q0)), slice_of(ls, py::none(), r.row_end), r.depth);
-    circuit.append(ansatz_circuit(as_list(qubit_range(r.q0, r.q0 + r.q1)), slice_of(ls, r.row_end, r.column_end), r.depth));
+    const py::object row_angles = slice_of(ls, py::none(), r.row_end);
+    const py::object column_angles = slice_of(ls, r.row_end, r.column_end);
+    // Only the angles the circuits read: entries past them are never used.
+    require_finite_array(row_angles, "ls");
+    require_finite_array(column_angles, "ls");
+    velmora::Circuit circuit = ansatz_circuit(as_list(qubit_range(0, r.q0)), row_angles, r.depth);
+    circuit.append(ansatz_circuit(as_list(qubit_range(r.q0, r.q0 + r.q1)), column_angles, r.depth));
     state.apply(circuit);
     return state;
 }
@@ -165,6 +171,7 @@ py::object max_eig(py::handle self, py::handle return_mat, py::handle par, py::h
     for (Qubit j = 0; j < n; ++j)
         if (bits[bits.size() - 1 - j] == '1') circuit.append(velmora::Gate(velmora::GateKind::X, std::span(&j, 1)));
     const py::object angles = row ? slice_of(par, py::none(), r.row_end) : slice_of(par, r.row_end, r.column_end);
+    require_finite_array(angles, "par");   // the angles this register's circuit reads, and no others
     circuit.append(ansatz_circuit(as_list(qubit_range(0, n)), angles, r.depth).dagger());
     velmora::StateVector state(n);
     state.apply(circuit);
@@ -181,6 +188,7 @@ void construct(const py::module_& np, py::handle self, py::handle matrix_in, py:
     const int member = PySequence_Contains(allowed.ptr(), depth.ptr());
     if (member < 0) throw py::error_already_set();
     if (!member) throw py::value_error("please input integer number in 2~10 !");
+    require_finite_array(matrix, "matrix");
     const auto register_qubits = [&](py::handle size) { return py::int_(np.attr("ceil")(np.attr("log2")(size))); };
     const py::int_ q0 = register_qubits(py::object(shape[0]));
     self.attr("q0") = q0;
@@ -193,6 +201,7 @@ void construct(const py::module_& np, py::handle self, py::handle matrix_in, py:
     self.attr("q_matrix") = np.attr("pad")(matrix, widths);
     const py::object squares = matrix.attr("copy")().attr("flatten")().attr("__pow__")(2);
     self.attr("normal_value") = np.attr("sum")(squares).attr("__pow__")(0.5);
+    require_finite_result(self.attr("normal_value"), "the matrix's norm");   // squares past the doubles
     self.attr("iter_depth") = depth;
     const py::object count = (q0 + q1) * depth;
     const py::object pi = np.attr("pi"), draws = np.attr("random").attr("random")(count);

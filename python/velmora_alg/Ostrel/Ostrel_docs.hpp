@@ -43,6 +43,7 @@ Raises:
     TypeError("please input data with 2 dimension !") for a matrix that is not
         two-dimensional (None included).
     ValueError("please input integer number in 2~10 !") for another depth.
+    ValueError "matrix contains NaN or infinity" (after those two tests).
     OverflowError for a matrix without rows or columns.
 
 Example:
@@ -69,8 +70,9 @@ Parameters:
     qlist: the qubit indices of one register, least significant first.
     para: an indexable vector of at least len(qlist) * iter_depth angles (radians).
 
-Raises IndexError when para is too short, and the framework's TypeError or
-ValueError for a bad qubit or angle.
+Raises IndexError when para is too short, the framework's TypeError or
+ValueError for a bad qubit or angle, and ValueError "para must be finite, got
+nan" for a NaN or infinite angle it reads (later entries are never read).
 
 Example:
     >>> SVD([[1, 2], [3, 4]], depth=2).cir([0], [0.1, 0.2])   # RY(0, 0.1), RY(0, 0.2)
@@ -96,7 +98,9 @@ Returns:
 Raises:
     IndexError for a parameter vector shorter than (q0 + q1) * d.
     ValueError when the matrix cannot be normalised (all zeros, or entries
-        that are not finite): this class has no singular values to find then.
+        that are not finite): this class has no singular values to find then;
+        "ls contains NaN or infinity" for a NaN or infinite angle among the
+        (q0 + q1) * d that the circuits read.
 
 Example:
     >>> svd = SVD([[1, 0], [0, 2]], depth=2)
@@ -140,7 +144,9 @@ Parameters:
     par: the parameter vector; required for "0" and "1" (TypeError when None).
     max_index: an integer, such as the index of loss(par, return_type=False).
 
-Raises ValueError for a float max_index (binary formatting fails).
+Raises ValueError for a float max_index (binary formatting fails), and "par
+contains NaN or infinity" for a NaN or infinite angle among those the
+register's circuit reads (the others are never used).
 
 Example:
     >>> svd = SVD([[3, 0], [0, 2]], depth=2)

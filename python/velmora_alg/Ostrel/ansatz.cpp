@@ -2,6 +2,7 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "python_ops.hpp"
 
@@ -31,7 +32,7 @@ velmora::Circuit ansatz_circuit(py::handle qlist, py::handle para, py::handle de
     for (long long i = 0; i < layers; ++i) {
         for (py::ssize_t j = 0; j < n; ++j) {
             const py::object qubit = item(qlist, j);
-            const double angle = velmora::bind::to_angle(item(para, j + n * i));
+            const double angle = finite_angle(item(para, j + n * i), "para");
             circuit.append(framework_gate(velmora::GateKind::RY, {qubit}, {angle}));
         }
         for (py::ssize_t j = 0; j + 1 < n; ++j) {

@@ -9,7 +9,9 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "kettrin_docs.hpp"
+#include "perturbation_minimiser.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
 
@@ -30,14 +32,6 @@ const char* const empty_bounds_warning = "Warning: empty bounds are treated as n
 
 py::object number(double v) { return checked(PyFloat_FromDouble(v)); }
 py::object number(long long v) { return checked(PyLong_FromLongLong(v)); }
-
-// The base of a gain's power: a Python int becomes a float, so that an
-// integer exponent gives a float power (or OverflowError) rather than an
-// exact integer power of unbounded size and time.
-py::object float_base(py::object base) {
-    if (PyLong_Check(base.ptr())) return checked(PyNumber_Float(base.ptr()));
-    return base;
-}
 
 // The module's numpy, looked up once per call.
 struct Numpy {
@@ -87,6 +81,7 @@ void require_array_size(const Numpy& np, py::handle obj, unsigned long long limi
 py::object check_bounds(const Numpy& np, py::handle d, py::handle bounds_in) {
     require_array_size(np, bounds_in, 2 * max_coordinates, "bounds");
     const py::object bounds = np.array(bounds_in);
+    require_no_nan(bounds, "bounds");
     const size_t bn = length(bounds);
     if (bn == 0) {
         py::print(empty_bounds_warning);
@@ -158,11 +153,18 @@ struct Options {
           A(option(options, "A", number(10LL))),
           maxiter(option(options, "maxiter", number(100LL))) {}
 
+    // The shared loop's gains: ak = a / (k + A) ** alpha, ck = c / k ** gamma.
+    PerturbationGains gains() const { return {a, c, alpha, gamma, A, number(0LL)}; }
+
     void check() const {
         const py::object smallest = number(1e-08);
         for (const py::object* p : {&a, &c, &A, &alpha, &gamma})
             if (compare(*p, smallest, Py_LT))
                 (ErrorText() << "Parameter is too small or is less than 0: " << str_of(*p)).raise(PyExc_ValueError);
+        // NaN passes the comparison above, +inf passes it by right: neither
+        // gives a usable gain.
+        require_finite(A, "A");
+        gains().check();
         // A run whose iteration count can never reach maxiter would not end.
         if (is_nan(maxiter) || compare(maxiter, number(HUGE_VAL), Py_EQ))
             (ErrorText() << "maxiter must be a number the iteration count can reach, not " << str_of(maxiter))
@@ -199,10 +201,63 @@ py::object call_with_args(py::handle func, py::handle point, py::handle args) {
     return checked(PyObject_Call(func.ptr(), all.ptr(), nullptr));
 }
 
+// kettrin_minimize's face of the shared loop: bounds clip every point, the
+// estimate divides by the clipped points' distance, a callback sees every
+// iterate, and the run ends at maxiter or below the tolerance.
+class BoundedRun final : public PerturbationRun {
+public:
+    BoundedRun(const Numpy& np, py::handle func, py::handle args, py::object bounds, py::handle callback,
+               py::handle tol, py::handle maxiter, py::object n)
+        : np_(np),
+          func_(func),
+          args_(args),
+          bounds_(std::move(bounds)),
+          callback_(callback),
+          tol_(tol),
+          maxiter_(maxiter),
+          n_(std::move(n)) {
+        // Coordinates with equal limits: their clipped points coincide, and
+        // their estimate is 0 rather than a division by zero.
+        if (!bounds_.is_none()) {
+            py::object equal =
+                checked(PyObject_RichCompare(column_of(bounds_, 0).ptr(), column_of(bounds_, 1).ptr(), Py_EQ));
+            if (truth(np_.any(equal))) fixed_ = std::move(equal);
+        }
+    }
+
+    bool runs(long long) const override { return true; }
+    py::object clip(py::handle x) const override { return jail_inside(np_, x, bounds_); }
+    py::object evaluate(py::handle point) override { return call_with_args(func_, point, args_); }
+
+    py::object estimate(py::handle xp, py::handle xm, py::handle difference, py::handle, py::handle) const override {
+        if (fixed_.is_none()) return true_divide(difference, subtract(xp, xm));
+        const py::object zero = number(0.0), one = number(1.0);
+        return np_.where(fixed_, zero, true_divide(difference, np_.where(fixed_, one, subtract(xp, xm))));
+    }
+
+    void after_step(py::handle x) override {
+        if (!callback_.is_none()) checked(PyObject_CallOneArg(callback_.ptr(), x.ptr()));
+    }
+
+    bool stops_after(long long k, py::handle estimate) const override {
+        if (!tol_.is_none() && compare(true_divide(np_.norm(estimate), n_), tol_, Py_LT)) return true;
+        return compare(number(k), maxiter_, Py_GE);
+    }
+
+private:
+    const Numpy& np_;
+    py::handle func_, args_;
+    py::object bounds_;
+    py::handle callback_, tol_, maxiter_;
+    py::object n_;
+    py::object fixed_ = py::none();
+};
+
 py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::handle args, py::handle tol,
                     py::handle bounds_in, py::handle callback, const py::dict& options_in) {
     const Options options(options_in);
     options.check();
+    require_finite(tol, "tol");
 
     const Numpy np(m.attr("np"));
     const Py_ssize_t nx = static_cast<Py_ssize_t>(length(x0));
@@ -213,45 +268,13 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
     const py::object n = number(static_cast<long long>(nx));
     require_array_size(np, x0, max_coordinates, "x0");
     require_broadcast_size(np, x0, n);
+    require_finite_array(x0, "x0");
 
     py::object bounds = py::none();
     if (!bounds_in.is_none()) bounds = check_bounds(np, n, bounds_in);
 
-    // Coordinates with equal limits: their clipped points coincide, and their
-    // estimate is 0 rather than a division by zero.
-    py::object fixed = py::none();
-    if (!bounds.is_none()) {
-        py::object equal = checked(PyObject_RichCompare(column_of(bounds, 0).ptr(), column_of(bounds, 1).ptr(), Py_EQ));
-        if (truth(np.any(equal))) fixed = std::move(equal);
-    }
-
-    py::list sign_values;
-    sign_values.append(-1);
-    sign_values.append(1);
-    const py::object zero = number(0.0), one = number(1.0);
-
-    py::object x = jail_inside(np, x0, bounds);
-    for (long long k = 1;; ++k) {
-        if (PyErr_CheckSignals() < 0) throw py::error_already_set();
-        const py::object kk = number(k);
-        const py::object ak = true_divide(options.a, power(float_base(add(kk, options.A)), options.alpha));
-        const py::object ck = true_divide(options.c, power(number(static_cast<double>(k)), options.gamma));
-        const py::object delta = np.choice(sign_values, py::arg("size") = n);
-        const py::object step = multiply(ck, delta);
-        const py::object xp = jail_inside(np, add(x, step), bounds);
-        const py::object xm = jail_inside(np, subtract(x, step), bounds);
-        const py::object fp = call_with_args(func, xp, args);
-        const py::object fm = call_with_args(func, xm, args);
-        const py::object difference = subtract(fp, fm);
-        const py::object grad = fixed.is_none()
-                                    ? true_divide(difference, subtract(xp, xm))
-                                    : np.where(fixed, zero, true_divide(difference, np.where(fixed, one, subtract(xp, xm))));
-        x = jail_inside(np, subtract(x, multiply(ak, grad)), bounds);
-        if (!callback.is_none()) checked(PyObject_CallOneArg(callback.ptr(), x.ptr()));
-        if (!tol.is_none() && compare(true_divide(np.norm(grad), n), tol, Py_LT)) break;
-        if (compare(kk, options.maxiter, Py_GE)) break;
-    }
-    return x;
+    BoundedRun run(np, func, args, bounds, callback, tol, options.maxiter, n);
+    return minimise_by_perturbation(run, options.gains(), jail_inside(np, x0, bounds), nx, np.choice);
 }
 
 }  // namespace

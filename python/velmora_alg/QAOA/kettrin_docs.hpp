@@ -74,7 +74,15 @@ Raises:
         more than 16777216 coordinates, or an x0 (bounds) that numpy would
         turn into more than 16777216 (33554432) elements, a range or an x0 of
         shape (n, 1) for example.
+    ValueError: "{name} must be finite, got {value}" for a NaN or infinite
+        a, c, alpha, gamma, A or tol; "x0 contains NaN or infinity";
+        "bounds contains NaN" (an infinite limit is an open side).
     ValueError: "One of the lower bounds is greater than an upper bound."
+    OverflowError: "the step gain overflows double precision at iteration
+        {k}" (likewise the perturbation gain) when a gain's power leaves the
+        doubles; "the iterate overflows double precision at iteration {k}"
+        when a step from finite objective values leaves them. Values func
+        returns are used as returned: a NaN objective gives a NaN estimate.
     IndexError: "Dimension of ``bounds`` does not match the dimension of
         variable ``x``." for several pairs but not one per coordinate.
     TypeError: an option or tol that cannot be compared with a number.

@@ -13,6 +13,7 @@
 #include "circuit_limits.hpp"
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "lorvath_docs.hpp"
 #include "module_imports.hpp"
@@ -36,16 +37,28 @@ constexpr unsigned long long gates_per_block = 8;
 
 // An angle object converted to radians the first time a gate needs it, as
 // the gate factory would convert it there.
+// A non-finite angle, or one whose multiple leaves the doubles, is refused
+// there too, under the caller's name for it.
 class LazyAngle {
 public:
-    explicit LazyAngle(py::object angle) : angle_(std::move(angle)) {}
+    LazyAngle(py::object angle, py::handle given, const char* name)
+        : angle_(std::move(angle)), given_(py::reinterpret_borrow<py::object>(given)), name_(name) {}
     double value() {
-        if (!value_) value_ = velmora::bind::to_angle(angle_);
+        if (!value_) {
+            const double v = velmora::bind::to_angle(angle_);
+            if (!std::isfinite(v)) {
+                require_finite(given_, name_);
+                require_finite_result(v, "the rotation angle");
+            }
+            value_ = v;
+        }
         return *value_;
     }
 
 private:
     py::object angle_;
+    py::object given_;   // the caller's value, which angle_ is a multiple of
+    const char* name_;
     std::optional<double> value_;
 };
 
@@ -105,7 +118,7 @@ py::object block_angle(py::handle value) {
 Circuit parity_partition_xy_mixer(py::handle qlist, py::handle beta) {
     const size_t q_num = length(qlist);
     Circuit cir;
-    LazyAngle b(block_angle(beta));
+    LazyAngle b(block_angle(beta), beta, "beta");
     require_list_length(q_num, "qlist");
     if (q_num == 1) {
         const py::object q = item(qlist, 0);
@@ -162,7 +175,7 @@ std::vector<size_t> mask_order(size_t k1) {
 
 Circuit complete_xy_mixer(py::handle qlist, py::handle angle) {
     const size_t q_num = length(qlist);
-    LazyAngle b(block_angle(angle));
+    LazyAngle b(block_angle(angle), angle, "angle");
     require_list_length(q_num, "qlist");
     const unsigned long long pairs = q_num < 2 ? 0 : static_cast<unsigned long long>(q_num) * (q_num - 1) / 2;
     require_gate_budget(pairs * gates_per_block, "the complete XY mixer");
@@ -286,7 +299,7 @@ void define_mixers(py::module_& m) {
     def_function(m, function_def("iswap", docs::iswap_doc, {required("q1"), required("q2"), required("angle")}),
                  [](BoundArguments a) {
                      Circuit xycir;
-                     LazyAngle angle(py::reinterpret_borrow<py::object>(a[2]));
+                     LazyAngle angle(py::reinterpret_borrow<py::object>(a[2]), a[2], "angle");
                      const Qubit q1 = velmora::bind::to_qubit(a[0]);
                      const Qubit q2 = velmora::bind::to_qubit(a[1]);
                      append_iswap(xycir, q1, q2, angle);

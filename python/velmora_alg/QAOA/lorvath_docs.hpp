@@ -37,7 +37,8 @@ Returns:
 Raises:
     The framework's errors: TypeError for a qubit that is not an integer or an
     angle that is not a real number, ValueError for a negative or too large
-    index or q1 == q2.
+    index or q1 == q2; ValueError "angle must be finite, got nan" for a NaN
+    or infinite angle.
 
 Example:
     >>> [g.name for g in iswap(0, 1, 0.5).gates()]
@@ -65,7 +66,9 @@ Returns:
 Raises:
     TypeError from len() or the multiplication; errors of indexing qlist and
     of the gate factories propagate; ValueError for more than 1048576
-    positions or 4194304 gates.
+    positions or 4194304 gates; ValueError "beta must be finite, got nan"
+    for a NaN or infinite beta, OverflowError "the rotation angle overflows
+    double precision" when -2 beta leaves the doubles (once a gate needs it).
 
 Example:
     >>> len(parity_partition_xy_mixer([0, 1, 2, 3], 0.25))   # 4 blocks
@@ -93,7 +96,9 @@ Returns:
 Raises:
     TypeError from len() or the multiplication; errors of indexing qlist and
     of the gate factories propagate; ValueError for more than 4194304 gates
-    (above 1024 qubits).
+    (above 1024 qubits); ValueError "angle must be finite, got nan" for a
+    NaN or infinite angle, OverflowError "the rotation angle overflows double
+    precision" when -2 angle leaves the doubles (once a gate needs it).
 
 Example:
     >>> len(complete_xy_mixer([0, 1, 2], 0.1)) // 8

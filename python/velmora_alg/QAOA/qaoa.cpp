@@ -18,6 +18,7 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
@@ -75,6 +76,7 @@ class Model {
 public:
     Model(const velmora::PauliOperator& h, py::object mixer, py::object init_state, Py_ssize_t layers)
         : h_(h), n_(h.n_qubits()), layers_(layers), mixer_(std::move(mixer)) {
+        check_coefficients(h);
         if (!h.is_hermitian()) throw py::value_error("the Hamiltonian must have real coefficients");
         if (n_ > max_qubits)
             (ErrorText() << "QAOA simulates at most " << static_cast<long long>(max_qubits) << " qubits, the Hamiltonian acts on "
@@ -103,6 +105,20 @@ public:
     }
 
     Qubit n_qubits() const { return n_; }
+
+    // Every coefficient finite, and their magnitudes' sum too: it bounds every
+    // energy and every entry of the diagonal, so no energy can overflow.
+    static void check_coefficients(const velmora::PauliOperator& h) {
+        std::vector<double> parts;
+        double magnitude = 0.0;
+        for (const auto& [s, c] : h.terms()) {
+            parts.push_back(c.real());
+            parts.push_back(c.imag());
+            magnitude += std::abs(c.real());
+        }
+        require_finite_values(parts, "problem's coefficients");
+        require_finite_result(magnitude, "the sum of the problem's coefficients");
+    }
 
     // The largest sum of |coefficient| over the terms that touch one qubit:
     // the energy scale of a single flip, which sets the scale of gamma.
@@ -198,7 +214,8 @@ std::optional<Bounds> read_bounds(py::handle obj, size_t count) {
         const py::object lo = item(pair, 0), hi = item(pair, 1);
         const double l = lo.is_none() ? -INFINITY : to_double(lo);
         const double h = hi.is_none() ? INFINITY : to_double(hi);
-        if (std::isnan(l) || std::isnan(h) || l > h) throw py::value_error("a bound needs min <= max and no NaN");
+        if (std::isnan(l) || std::isnan(h)) require_no_nan(py::make_tuple(l, h), "bounds");
+        if (l > h) throw py::value_error("a bound needs min <= max");
         b.low.push_back(l);
         b.high.push_back(h);
     }
@@ -316,7 +333,9 @@ py::object run(py::handle self, py::handle layer, py::handle loss_type, py::hand
     auto energy_at = [model_ptr, bounds_ptr, count](py::handle x) {
         std::vector<double> theta = read_point(x, count);
         clip(theta, *bounds_ptr);
-        return model_ptr->energy(model_ptr->state(theta));
+        // Finite coefficients bound the energy; angles past the doubles (an
+        // optimiser's step to 1e308) leave a state of NaN.
+        return require_finite_result(model_ptr->energy(model_ptr->state(theta)), "the energy at these angles");
     };
     const py::cpp_function objective([energy_at](py::handle x) { return energy_at(x); });
     py::object result_x;
@@ -377,7 +396,7 @@ py::object run(py::handle self, py::handle layer, py::handle loss_type, py::hand
     std::vector<double> theta = read_point(result_x, count);
     clip(theta, bounds);
     const velmora::StateVector sv = model.state(theta);
-    const double e = model.energy(sv);
+    const double e = require_finite_result(model.energy(sv), "the energy at these angles");
     return py::make_tuple(outcome_dict(sv), to_array(theta), py::float_(e));
 }
 
@@ -465,7 +484,13 @@ Raises:
     TypeError / ValueError: a bad layer, loss_type, optimize_type, optimizer,
         optimizer_option or bounds; a problem that is no Hermitian
         PauliOperator or has more than 20 qubits; a mixer or init_state that
-        gives no QCircuit. ImportError when "KETTRIN" is asked for and
+        gives no QCircuit; "problem's coefficients contains NaN or infinity";
+        a bound that is NaN.
+    OverflowError: "the sum of the problem's coefficients overflows double
+        precision" (every energy is bounded by that sum, so finite
+        coefficients whose sum is finite never give an infinite energy);
+        "the energy at these angles overflows double precision" when an
+        optimiser steps to angles beyond the doubles. ImportError when "KETTRIN" is asked for and
         velmora_alg.QAOA.kettrin is missing. Errors of the optimiser pass
         through.
 

@@ -102,17 +102,20 @@ fit(data) -> (centers, labels)
         move each centroid to the mean of its rows (all columns), until the
         centroids move by less than tol, or by no more than tol more or less
         than in the previous pass. A pass that leaves a cluster without rows
-        prints "CALCULATE ERROR!RECALCULATE!" and starts again from newly
-        drawn centroids.
+        starts again from newly drawn centroids; a fit that restarted prints
+        one line, "CALCULATE ERROR!RECALCULATE!" and the number of restarts
+        in brackets, e.g. "CALCULATE ERROR!RECALCULATE! (2 restarts)".
     Returns the k x c array of centroids and the integer label (0 .. k-1) of
     every row from the last completed pass; labels is None when no pass ran
     (tol above 1).
 
 Raises:
-    ValueError: k below 1 or a negative tol, in the constructor and again in
-        fit (the attributes may have been changed); and in fit, when 1000
-        restarts in a row left some cluster without rows (for instance data
-        with fewer than k distinct points in its first two columns).
+    ValueError: k below 1, a NaN or infinite k, a negative or NaN tol (an
+        infinite tol is a tol above 1), in the constructor and again in fit
+        (the attributes may have been changed); in fit, data without rows or
+        holding NaN or infinity, and 1000 restarts in a row that left some
+        cluster without rows (for instance data with fewer than k distinct
+        points in its first two columns).
     Errors of numpy (data without a shape, a k that is not an integer) and of
     the distance estimate (data of one column) propagate.
 
@@ -136,7 +139,8 @@ Parameters:
     tol: the stop tolerance, not negative.
 
 Raises:
-    ValueError: k below 1, or tol below 0.
+    ValueError: k below 1 or not finite ("K must be finite, got nan"); tol
+        below 0 or NaN ("tol must not be NaN").
 
 Example:
     >>> Selvaro(3, 0.001).K
@@ -157,12 +161,16 @@ Returns:
     integer array of each row's cluster (0 .. K-1) from the last pass that
     moved the centroids, or None when no pass ran (tol above 1).
 
-Prints "CALCULATE ERROR!RECALCULATE!" each time a pass leaves some cluster
-without rows; the next pass starts from newly drawn centroids.
+A pass that leaves some cluster without rows restarts from newly drawn
+centroids. A fit that restarted prints one line when it ends (or gives up):
+"CALCULATE ERROR!RECALCULATE!" followed by the number of restarts, as in
+"CALCULATE ERROR!RECALCULATE! (1 restart)".
 
 Raises:
-    ValueError: K below 1 or a negative tol; or 1000 restarts in a row left
-        some cluster without rows (fewer than K distinct points, say).
+    ValueError: K below 1 or not finite; a negative or NaN tol; "data must
+        have at least one row, got none"; "data contains NaN or infinity";
+        1000 restarts in a row left some cluster without rows (fewer than K
+        distinct points, say).
     AttributeError / IndexError: data without a shape or of one dimension;
     IndexError: data of one column.
 

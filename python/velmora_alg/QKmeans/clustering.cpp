@@ -3,10 +3,12 @@
 #include <pybind11/numpy.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "angle_encoding.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "python_ops.hpp"
 #include "swap_test.hpp"
 
@@ -82,6 +84,21 @@ py::array_t<py::ssize_t> label_array(const std::vector<std::size_t>& labels) {
     return out;
 }
 
+// One line per fit, however many passes restarted: the fixed text, then the count.
+void report_restarts(int restarts) {
+    if (restarts == 0) return;
+    py::print(py::str(std::string(restart_line) + " (" + std::to_string(restarts) +
+                      (restarts == 1 ? " restart)" : " restarts)")));
+}
+
+// The data a fit can cluster: at least one row, every number finite (the
+// column means and deviations of no rows, or of a NaN, are NaN centroids).
+void check_data(py::handle data) {
+    const py::object rows = item(data.attr("shape"), 0);
+    if (compare(rows, py::int_(0), Py_EQ)) throw py::value_error("data must have at least one row, got none");
+    require_finite_array(data, "data");
+}
+
 [[noreturn]] void raise_no_full_assignment(py::handle k) {
     (ErrorText() << "Selvaro.fit: no assignment used every one of the " << py::str(k) << " clusters: after "
                  << max_restarts << " restarts from newly drawn centroids some cluster still received no row "
@@ -92,6 +109,7 @@ py::array_t<py::ssize_t> label_array(const std::vector<std::size_t>& labels) {
 }  // namespace
 
 void check_cluster_count(py::handle k) {
+    require_finite(k, "K");
     if (is_real_number(k) && compare(k, py::int_(1), Py_LT)) raise_too_few_clusters(k);
 }
 
@@ -99,6 +117,10 @@ void check_tolerance(py::handle tol) {
     if (is_real_number(tol) && compare(tol, py::int_(0), Py_LT))
         (ErrorText() << "Selvaro: the tolerance tol must not be negative, got " << py::str(tol))
             .raise(PyExc_ValueError);
+    // NaN would make both stop tests false and hand back the random initial
+    // draw as if it were a clustering (an infinite tol is a tol above 1: the
+    // draw, as asked).
+    require_not_nan(tol, "tol");
 }
 
 py::object fit(py::handle self, py::handle data, const py::dict& module_globals) {
@@ -109,8 +131,12 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
     const NumpyCalls calls(module_globals);
 
     const py::object columns = item(data.attr("shape"), 1);
+    check_data(data);
     const py::object mean = calls.column_mean(data);
     const py::object std = calls.column_std(data);
+    // Finite rows whose sums leave the doubles give infinite centroids.
+    require_finite_result(mean, "the column means of data");
+    require_finite_result(std, "the column deviations of data");
 
     py::object centers_new = calls.deepcopy(draw_centers(calls, k_object, columns, std, mean));
     py::object centers_old = calls.np.attr("zeros")(calls.np.attr("shape")(centers_new));
@@ -133,8 +159,10 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
         const std::vector<std::size_t> labels = assign(*rows, centroids);
 
         if (!uses_every_cluster(labels, k)) {
-            if (restarts == max_restarts) raise_no_full_assignment(k_object);
-            py::print(restart_line);
+            if (restarts == max_restarts) {
+                report_restarts(restarts);
+                raise_no_full_assignment(k_object);
+            }
             centers_new = draw_centers(calls, k_object, columns, std, mean);
             ++restarts;
             continue;
@@ -152,6 +180,7 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
         error = calls.norm(subtract(centers_new, centers_old));
         if (compare(error, tol, Py_LT)) break;
     }
+    report_restarts(restarts);
     return py::make_tuple(centers_new, clusters);
 }
 

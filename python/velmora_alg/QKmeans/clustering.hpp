@@ -11,11 +11,13 @@ namespace py = pybind11;
 // Passes that may restart from new centroids in one fit before it gives up.
 inline constexpr int max_restarts = 1000;
 
-// The line a pass prints when some cluster received no row.
+// The line a fit prints, once, when some pass left a cluster without rows;
+// the number of restarts follows it in brackets.
 inline constexpr const char* restart_line = "CALCULATE ERROR!RECALCULATE!";
 
-// ValueError unless K, when a real number, is at least 1; and unless tol,
-// when a real number, is not negative. Other types fail where they are used.
+// ValueError unless K, when a real number, is finite and at least 1; and
+// unless tol, when a real number, is finite and not negative. Other types
+// fail where they are used.
 void check_cluster_count(py::handle k);
 void check_tolerance(py::handle tol);
 

@@ -55,7 +55,11 @@ void define_optimizer(py::module_& m) {
                            return none();
                        }});
     methods.push_back({method_def("optimize", docs::optimize_doc, {Parameter::required("initial_params")}),
-                       [np](BoundArguments a) { return py::object(kettrin_optimize(np, a[0], a[1])); }});
+                       [np](BoundArguments a) {
+                           // Called directly, the optimiser draws from numpy's global generator:
+                           // callers seed it to repeat a run.
+                           return py::object(kettrin_optimize(a[0], a[1], np.attr("random").attr("choice")));
+                       }});
     make_class(m, "KettrinOptimizer", docs::optimizer_doc, std::move(methods));
 }
 
@@ -87,10 +91,13 @@ void define_feature_selection(py::module_& m) {
                        [](BoundArguments a) { return py::object(select_key(a[0], a[1])); }});
     methods.push_back({method_def("get_his_res", docs::get_his_res_doc, {Parameter::required("ini_para")}),
                        [m, np](BoundArguments a) {
-                           np.attr("random").attr("seed")(1234);
+                           // The training's own generator: RandomState(1234) draws the stream
+                           // numpy.random.seed(1234) gives the global one, draw for draw, while
+                           // the caller's global state and other threads' runs stay untouched.
+                           const py::object generator = np.attr("random").attr("RandomState")(1234);
                            const py::object optimizer =
                                m.attr("KettrinOptimizer")(a[0].attr("cal_loss"), py::arg("max_iters") = 200);
-                           const py::tuple trained = optimizer.attr("optimize")(a[1]);
+                           const py::tuple trained = kettrin_optimize(optimizer, a[1], generator.attr("choice"));
                            const py::object distribution = a[0].attr("get_theory")(trained[0]);
                            const py::tuple selected = a[0].attr("select_key")(distribution);
                            py::list choice;

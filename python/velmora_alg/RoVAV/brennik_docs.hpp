@@ -38,7 +38,8 @@ inline constexpr const char* control_doc = R"doc(control(qubits1, qubits2, theta
 
 RY(qubits2, theta).control(qubits1): a rotation by theta (radians) about Y on
 qubit qubits2 that acts only when the control qubits1 (one qubit or a list of
-qubits) is 1. The framework's TypeError / ValueError for bad qubits or angles.
+qubits) is 1. The framework's TypeError / ValueError for bad qubits or angles;
+ValueError "theta must be finite, got nan" for a NaN or infinite theta.
 
 Example:
     >>> control(0, 1, 0.5)
@@ -60,7 +61,8 @@ Parameters:
     alpha: decay exponent of the step size.
     beta: decay exponent of the perturbation size.
     max_iters: number of iterations.
-None is validated; they are stored as attributes of the same names.
+None is validated here; they are stored as attributes of the same names, and
+optimize refuses what it cannot compute with.
 
 Example:
     >>> import numpy as np
@@ -94,8 +96,15 @@ The objective is called 1 + 3 * max_iters times: the start, then per
 iteration the plus side, the minus side and the updated vector.
 
 Raises TypeError for an initial_params without a length, or (after the first
-evaluation) for a max_iters that is not an integer; errors of the objective
-propagate.
+evaluation) for a max_iters that is not an integer; ValueError "{name} must be
+finite, got {value}" for a NaN or infinite a, c, alpha or beta, "c must be
+positive, got {c}" for c <= 0 (the perturbation would vanish), and
+"initial_params contains NaN or infinity", all before the first evaluation;
+OverflowError "the step gain overflows double precision at iteration {k}"
+(or the perturbation gain) for exponents whose power leaves the doubles, and
+"the iterate overflows double precision at iteration {k}" for a step that
+does from finite objective values. The objective's own values are used as
+returned; its errors propagate.
 
 Example:
     >>> params, history = KettrinOptimizer(lambda p: float(p @ p), max_iters=10).optimize(np.ones(3))
@@ -143,7 +152,8 @@ CNOT(qbs[q], qbs[p]), control(qbs[p], qbs[q], theta), CNOT(qbs[q], qbs[p]) with
 theta the next angle of para (para[0], para[1], ... across layers). It reads
 floor(n/2) * (n-1) angles and never changes the number of ones.
 
-Raises IndexError when select_num exceeds n or para is too short.
+Raises IndexError when select_num exceeds n or para is too short, and
+ValueError "theta must be finite, got nan" for a NaN or infinite angle it reads.
 
 Example:
     >>> Feature_Selection(np.eye(2), [1, 2], 1).Circuit([0, 1], [0.3])
@@ -165,7 +175,10 @@ inline constexpr const char* cal_loss_doc = R"doc(cal_loss(para) -> numpy scalar
 E[x^T Q x] + E[u . x] over the outcome distribution of get_theory(para),
 character j of a key being x_j. Appends -E[u . x] to l1 and E[x^T Q x] to l2.
 
-Raises numpy's ValueError when linear or quadratic do not fit n features.
+Raises numpy's ValueError when linear or quadratic do not fit n features;
+ValueError "linear contains NaN or infinity" (likewise quadratic) before the
+simulation; OverflowError "the loss overflows double precision" when finite
+coefficients give a loss beyond the doubles.
 
 Example:
     >>> fs = Feature_Selection(np.eye(2), [1, 2], 1)
@@ -186,9 +199,15 @@ Example:
 
 inline constexpr const char* get_his_res_doc = R"doc(get_his_res(ini_para) -> (his, choice, dic)
 
-Seeds numpy's global generator with 1234, trains the angles from ini_para with
-KettrinOptimizer(self.cal_loss, max_iters=200), and reads the trained
-distribution.
+Trains the angles from ini_para with KettrinOptimizer(self.cal_loss,
+max_iters=200), and reads the trained distribution. The signs come from the
+call's own numpy.random.RandomState(1234), the stream numpy.random.seed(1234)
+gives the global generator, draw for draw: every call repeats the same
+training, threads training their own objects do not disturb each other, and
+the caller's global numpy state is left as it was.
+
+Raises what cal_loss and optimize raise (a NaN or infinite linear, quadratic
+or angle is refused at the first evaluation).
 
 Returns:
     his: the 201 loss values of the training.

@@ -7,6 +7,7 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "finite_checks.hpp"
 #include "framework_gates.hpp"
 #include "outcome_parsers.hpp"
 #include "python_ops.hpp"
@@ -112,7 +113,7 @@ std::pair<py::object, py::object> expected_terms(const py::module_& np, py::hand
 }  // namespace
 
 velmora::Gate controlled_ry(py::handle qubits1, py::handle qubits2, py::handle theta) {
-    const velmora::Gate ry = framework_gate(velmora::GateKind::RY, {qubits2}, {velmora::bind::to_angle(theta)});
+    const velmora::Gate ry = framework_gate(velmora::GateKind::RY, {qubits2}, {finite_angle(theta, "theta")});
     return ry.controlled(framework_controls(qubits1));
 }
 
@@ -153,14 +154,18 @@ py::dict selection_distribution(py::handle self, py::handle para) {
 py::object selection_loss(const py::module_& np, py::handle self, py::handle para) {
     const py::dict distribution = selection_distribution(self, para);
     const py::object linear = self.attr("linear"), quadratic = self.attr("quadratic");
+    require_finite_array(linear, "linear");
+    require_finite_array(quadratic, "quadratic");
     const size_t n = static_cast<size_t>(as_count(self.attr("qb_num")));
     py::object loss1 = py::int_(0), loss2 = py::int_(0);
     if (const auto problem = real_problem(np, linear, quadratic, n)) {
         const auto [l1, l2] = expected_terms(*problem, distribution, n);
+        require_finite_result(l2 - l1, "the loss");
         loss1 = np.attr("float64")(l1);
         loss2 = np.attr("float64")(l2);
     } else {
         std::tie(loss1, loss2) = expected_terms(np, linear, quadratic, distribution);
+        require_finite_result(subtract(loss2, loss1), "the loss");
     }
     self.attr("l1").attr("append")(loss1);
     self.attr("l2").attr("append")(loss2);

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "finite_checks.hpp"
+#include "perturbation_minimiser.hpp"
 #include "python_ops.hpp"
 
 namespace velmora_alg::brennik {
@@ -21,34 +23,49 @@ long long last_iteration(py::handle max_iters) {
     return overflow < 0 ? 0 : value - 1;
 }
 
+// The optimiser's face of the shared loop: no bounds, the estimate divides by
+// 2 ck delta, every updated vector's loss (on a copy) joins the history, and
+// the run is exactly max_iters iterations long.
+class FixedLengthRun final : public PerturbationRun {
+public:
+    explicit FixedLengthRun(py::object objective) : objective_(std::move(objective)) {}
+
+    void record(py::handle params) { history_.append(as_float(objective_(params.attr("copy")()))); }
+    void set_iterations(long long iterations) { iterations_ = iterations; }
+    const py::list& history() const { return history_; }
+
+    bool runs(long long k) const override { return k <= iterations_; }
+    py::object clip(py::handle x) const override { return py::reinterpret_borrow<py::object>(x); }
+    py::object evaluate(py::handle point) override { return objective_(point); }
+
+    py::object estimate(py::handle, py::handle, py::handle difference, py::handle ck,
+                        py::handle delta) const override {
+        return true_divide(difference, multiply(multiply(py::int_(2), ck), delta));
+    }
+
+    void after_step(py::handle x) override { record(x); }
+    bool stops_after(long long, py::handle) const override { return false; }
+
+private:
+    py::object objective_;
+    py::list history_;
+    long long iterations_ = 0;
+};
+
 }  // namespace
 
-py::tuple kettrin_optimize(const py::module_& np, py::handle self, py::handle initial_params) {
+py::tuple kettrin_optimize(py::handle self, py::handle initial_params, py::handle choice) {
     const auto m = static_cast<py::ssize_t>(length(initial_params));
-    const py::object objective = self.attr("objective_function");
-    const py::object a = self.attr("a"), c = self.attr("c"), alpha = self.attr("alpha"), beta = self.attr("beta");
-    py::list history;
-    py::object params = py::reinterpret_borrow<py::object>(initial_params);
-    history.append(as_float(objective(params.attr("copy")())));
-    const long long iterations = last_iteration(self.attr("max_iters"));
-    const py::object choice = np.attr("random").attr("choice");
-    const py::list signs = py::list(py::make_tuple(-1, 1));
-    const py::object two = py::int_(2);
-    for (long long k = 1; k <= iterations; ++k) {
-        const py::object next = py::int_(k + 1);
-        const py::object ak = a / power(next, alpha);
-        const py::object ck = c / power(next, beta);
-        const py::object delta = choice(signs, py::arg("size") = m);
-        const py::object step = ck * delta;
-        const py::object params_plus = params + step;
-        const py::object params_minus = params - step;
-        const py::object f_plus = objective(params_plus);
-        const py::object f_minus = objective(params_minus);
-        const py::object gradient = (f_plus - f_minus) / ((two * ck) * delta);
-        params = params - ak * gradient;
-        history.append(as_float(objective(params.attr("copy")())));
-    }
-    return py::make_tuple(params, history);
+    PerturbationGains gains{self.attr("a"), self.attr("c"), self.attr("alpha"), self.attr("beta"), py::int_(1),
+                            py::int_(1)};
+    gains.gamma_name = "beta";
+    gains.check();
+    require_finite_array(initial_params, "initial_params");
+    FixedLengthRun run(self.attr("objective_function"));
+    run.record(initial_params);
+    run.set_iterations(last_iteration(self.attr("max_iters")));
+    const py::object params = minimise_by_perturbation(run, gains, initial_params, m, choice);
+    return py::make_tuple(params, run.history());
 }
 
 }  // namespace velmora_alg::brennik

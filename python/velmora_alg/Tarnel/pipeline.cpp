@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "argument_sources.hpp"
+#include "finite_checks.hpp"
 #include "gate_lists.hpp"
 #include "preprocessing.hpp"
 #include "python_ops.hpp"
@@ -92,6 +93,10 @@ py::object principal_components(py::handle sample_A, py::handle k) {
     // The circuits hold no read-out for four features: refused before any work.
     if (compare_bool(features(), py::int_(4), Py_EQ)) refuse_feature_count(features());
 
+    // NaN or an infinity in the data, or finite data whose scatter leaves the
+    // doubles, would reach the eigen-decomposition as such.
+    require_finite_array(sample_A, "sample_A");
+    require_finite_result(A, "the scatter matrix of sample_A");
     const py::object lambda_A = item(np.attr("linalg").attr("eig")(A), 0);
     // One row of 2^n elements: numpy refuses every n but 2 and 4 here.
     const py::object n = features();

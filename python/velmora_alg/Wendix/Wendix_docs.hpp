@@ -47,7 +47,9 @@ Every call of get_res or show_res trains a new regressor; nothing is kept.
 Raises:
     Errors of StandardScaler and PCA (ValueError for input that is not
     two-dimensional, has no rows or is not numeric) propagate from the
-    constructor; a y of the wrong length is found by SVR in get_res/show_res.
+    constructor; a y of the wrong length is found by SVR in get_res/show_res;
+    ValueError "y contains NaN or infinity" in the constructor and again
+    before each training (the regressor would train on it without a word).
 
 Example (the module's demonstration):
     >>> import numpy as np
@@ -65,12 +67,14 @@ the result and self.y to y itself.
 
 Parameters:
     x: a two-dimensional array of samples by features (d >= 1).
-    y: the targets, one per sample; not checked here.
+    y: the targets, one per sample; their number is checked by the regressor
+        when it trains.
 
 Raises:
     ValueError, TypeError: from StandardScaler or PCA, for input they refuse
-    (not two-dimensional, no rows, not numeric, fewer than two samples or
-    features for two components).
+    (not two-dimensional, no rows, not numeric, NaN or infinite values, fewer
+    than two samples or features for two components).
+    ValueError: "y contains NaN or infinity".
 
 Example:
     >>> m = Quantum_SVR([[1.0], [2.0], [4.0]], [0.5, 1.0, 2.0])
@@ -99,7 +103,8 @@ Raises:
         qubits (in the Y-rotation layer).
     TypeError, ValueError: the framework's gate factories refusing a qubit
         (not an integer, negative, too large, CZ on one qubit twice) or an
-        angle (not a real number).
+        angle (not a real number); ValueError "cs must be finite, got nan"
+        for a NaN or infinite value the circuit reads.
     MemoryError: a qb so long that its circuit cannot fit in memory.
 
 Example:

@@ -6,6 +6,7 @@
 
 #include "convert.hpp"
 #include "framework_gates.hpp"
+#include "finite_checks.hpp"
 #include "memory_budget.hpp"
 #include "outcome_parsers.hpp"
 #include "python_ops.hpp"
@@ -27,7 +28,7 @@ constexpr std::array<Qubit, 2> pair_qubits{0, 1};
 // first, then the angle.
 Gate rotation(GateKind kind, py::handle q, py::handle angle) {
     const Qubit qubit = velmora::bind::to_qubit(q);
-    const double theta = velmora::bind::to_angle(angle);
+    const double theta = finite_angle(angle, "cs");
     return rotation_gate(kind, qubit, theta);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "arg_checks.hpp"
+#include "finite_checks.hpp"
 #include "error_text.hpp"
 #include "memory_budget.hpp"
 #include "python_ops.hpp"
@@ -25,6 +26,8 @@ py::object fitted_svr(py::handle self, const ModuleGlobals& g) {
     const py::object x = self.attr("x"), y = self.attr("y");
     require_array_memory(x, bytes_per_input_value, "training on these inputs");
     require_array_memory(y, bytes_per_input_value, "training on these targets");
+    // The regressor trains on NaN targets without a word and predicts from them.
+    require_finite_array(y, "y");
     svr.attr("fit")(x, y);
     return svr;
 }
@@ -55,6 +58,8 @@ py::object ModuleGlobals::operator[](const char* name) const {
 void initialise(py::handle self, py::handle x_in, py::handle y, const ModuleGlobals& g) {
     const py::object scaler_x = g["StandardScaler"]();
     require_array_memory(x_in, bytes_per_input_value, "scaling these inputs");
+    require_array_memory(y, bytes_per_input_value, "these targets");
+    require_finite_array(y, "y");
     py::object x = scaler_x.attr("fit_transform")(x_in);
     const py::object n_columns = checked(PySequence_GetItem(x.attr("shape").ptr(), 1));
     const py::int_ one(1);
