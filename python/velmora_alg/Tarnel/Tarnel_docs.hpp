@@ -135,6 +135,7 @@ Raises:
         propagate unchanged.
 
 Example:
+    >>> from velmora_alg.Tarnel.Tarnel import _QMachine
     >>> _init_cir(_QMachine(5, 5), None) is None
     True
 )doc";
@@ -292,6 +293,7 @@ Raises:
     numpy propagate unchanged.
 
 Example:
+    >>> import numpy as np
     >>> norm_x, A = _preprocessing(np.array([[-1, 2], [-2, -1], [-1, -2], [1, 3], [2, 1], [3, 2]]))
     >>> A * 6
     array([[116.,  68.],
