@@ -90,7 +90,8 @@ def help_texts(module):
                         member_name.startswith("__") and member_name.endswith("__")):
                     continue
                 if is_documented_member(member):
-                    doc = getattr(member, "__doc__", None)
+                    # Through the class: a static method's own text is its function's.
+                    doc = getattr(getattr(value, member_name, member), "__doc__", None)
                     yield f"{qualified}.{member_name}", doc, (name, value)
 
 
