@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# Creates .venv from Python 3.12 (if missing) and installs the package into it
-# with the extras given as arguments, e.g. `scripts/setup_env.sh test`.
+# Makes .venv (Python 3.12) with everything needed to build, run and test the
+# package, then installs the package into it in editable mode, its C++
+# extensions compiled in build/dev. demo.sh and test.sh both start here, so
+# whichever runs second finds everything built, and the README's development
+# loop (pip install --no-build-isolation -e . -Cbuild-dir=build/dev) shares the
+# venv and the build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build_steps.sh
 
-source scripts/find_python.sh
-
-if [ ! -x .venv/bin/python ]; then
-    "$(find_python)" -m venv .venv
-fi
-.venv/bin/python -m pip install --quiet --upgrade pip
-extras=$(IFS=,; echo "$*")
-if [ -n "$extras" ]; then
-    .venv/bin/python -m pip install --quiet ".[$extras]"
-else
-    .venv/bin/python -m pip install --quiet .
-fi
+make_venv .venv
+install_requirements .venv
+build_package .venv build/dev -e .
+step "The package is built and installed in .venv"

@@ -8,20 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/find_python.sh
+source scripts/build_steps.sh
 
 venv=.venv-asan
-if [ ! -x "$venv/bin/python" ]; then
-    "$(find_python)" -m venv "$venv"
-fi
-"$venv/bin/python" -m pip install --quiet --upgrade pip
-"$venv/bin/python" -m pip install --quiet numpy scipy sympy scikit-learn matplotlib pytest hypothesis \
-    "scikit-build-core>=0.10" "pybind11>=2.13"
+make_venv "$venv"
+install_requirements "$venv"
 
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-# A persistent build directory: a second run recompiles only what changed.
-"$venv/bin/python" -m pip install --quiet --no-build-isolation --no-deps --force-reinstall . \
-    -Cbuild-dir=build/asan \
+build_package "$venv" build/asan --force-reinstall . \
     -Ccmake.build-type=RelWithDebInfo \
     -Ccmake.define.CMAKE_CXX_FLAGS="$sanitize" \
     -Ccmake.define.CMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
@@ -30,6 +24,7 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame
 compiler=${CXX:-c++}
 runtime="$("$compiler" -print-file-name=libasan.so) $("$compiler" -print-file-name=libubsan.so)"
 
+step "Running the test suite under the sanitizers"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

@@ -1,4 +1,4 @@
-"""Project two-feature data onto its principal direction by phase estimation."""
+"""Quantum PCA: tarnel's read-out compared with classical PCA scores."""
 import numpy as np
 import velmora3.core
 
@@ -12,10 +12,15 @@ def run(out_dir):
     centred = data - data.mean(axis=0)
     direction = np.linalg.eigh(centred.T @ centred)[1][:, -1]
     direction *= np.sign(direction[0])
-    print(f"   data: {data.tolist()}")
-    print(f"   quantum projection:  {np.round(projected, 3)}")
     classical = centred @ direction
-    ratio = projected / classical
-    print(f"   classical projection onto {np.round(direction, 3)}: {np.round(classical, 3)}")
-    print(f"   ratio quantum / classical: {np.round(ratio, 2)} (one constant: the same direction, "
-          f"read out unnormalised)")
+    diagonal = centred.sum(axis=1) / np.sqrt(2)
+    print(f"   data: {data.tolist()}")
+    print(f"   tarnel(data, 1):     {np.round(projected, 3)}")
+    print(f"   scores on the diagonal axis [1, 1]/sqrt(2), times 2**0.25: {np.round(2 ** 0.25 * diagonal, 3)}")
+    print(f"   classical PCA scores on {np.round(direction, 3)}: {np.round(classical, 3)}")
+    print(f"   cosine of tarnel's values with the classical scores: {cosine(projected, classical):.3f} "
+          f"(the principal axis of these data lies near the diagonal)")
+
+
+def cosine(a, b):
+    return abs(a @ b) / (np.linalg.norm(a) * np.linalg.norm(b))

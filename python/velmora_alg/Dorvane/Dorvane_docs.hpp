@@ -301,6 +301,7 @@ Raises:
         errors of control() and of appending the controlled copy.
 
 Example:
+    >>> from velmora3.core import X
     >>> c = _zero_control(3, X(5))
     >>> [(g.name, g.qubits, g.controls) for g in c.gates()]
     [('X', [3], []), ('X', [5], [3]), ('X', [3], [])]

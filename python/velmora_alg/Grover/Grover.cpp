@@ -447,13 +447,14 @@ void define_grover(py::module_& m) {
     ns["circuit"] = make_method(module_name, "Grover", "circuit",
                            "circuit(self, iterations) -> QCircuit: H on the variables, then iterations x (oracle, diffusion).\n\n"
                            "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
-                           "Example:\n    >>> len(Grover(1, QCircuit() << Z(0)).circuit(1).gates())\n    6",
+                           "Example:\n    >>> from velmora3.core import QCircuit, Z\n    >>> [g.name for g in Grover(1, QCircuit() << Z(0)).circuit(1).gates()]   # H, oracle, diffusion\n"
+                           "    ['H', 'Z', 'H', 'X', 'Z', 'X', 'H']",
                            {Parameter::required("iterations")},
                            [](BoundArguments a) { return py::cast(grover_circuit(a[0], a[1])); });
     ns["run"] = make_method(module_name, "Grover", "run",
                        "run(self, iterations, shots=64) -> dict[str, int]: counts of the variables after the search.\n\n"
                        "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
-                       "Example:\n    >>> Grover(2, QCircuit() << CZ(0, 1)).run(1)\n    {'11': 64}",
+                       "Example:\n    >>> from velmora3.core import CZ, QCircuit\n    >>> Grover(2, QCircuit() << CZ(0, 1)).run(1)\n    {'11': 64}",
                        {Parameter::required("iterations"), Parameter::with_default("shots", py::int_(64))},
                        [](BoundArguments a) -> py::object { return grover_run(a[0], a[1], a[2]); });
     m.attr("Grover") = new_class(module_name, "Grover", py::make_tuple(), ns);

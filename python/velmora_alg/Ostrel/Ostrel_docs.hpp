@@ -54,7 +54,8 @@ Example:
     >>> par = SVD(a, depth=8).Ostrel_min()
     >>> estimates = np.sort(np.diag(SVD(a, depth=8).return_diag(par)))[::-1]
     >>> exact = np.linalg.svd(a, compute_uv=False)
-    >>> print(estimates[:2], exact[:2])   # the largest ones agree closely
+    >>> print(estimates[:2].round(2), exact[:2].round(2))   # the largest ones agree closely
+    [4.15 1.31] [4.15 1.31]
 )doc";
 
 inline constexpr const char* init_doc = R"doc(SVD(matrix_in=None, depth=8): see the class help.)doc";
@@ -75,7 +76,9 @@ ValueError for a bad qubit or angle, and ValueError "para must be finite, got
 nan" for a NaN or infinite angle it reads (later entries are never read).
 
 Example:
-    >>> SVD([[1, 2], [3, 4]], depth=2).cir([0], [0.1, 0.2])   # RY(0, 0.1), RY(0, 0.2)
+    >>> c = SVD([[1, 2], [3, 4]], depth=2).cir([0], [0.1, 0.2])
+    >>> [(g.name, g.qubits, g.params) for g in c.gates()]
+    [('RY', [0], [0.1]), ('RY', [0], [0.2])]
 )doc";
 
 inline constexpr const char* loss_doc = R"doc(loss(ls, return_type=True)
@@ -104,7 +107,8 @@ Raises:
 
 Example:
     >>> svd = SVD([[1, 0], [0, 2]], depth=2)
-    >>> svd.loss([0, 0, 0, 0])    # already diagonal: 0.0
+    >>> round(svd.loss([0, 0, 0, 0]), 12)    # already diagonal
+    0.0
 )doc";
 
 inline constexpr const char* ostrel_min_doc = R"doc(Ostrel_min() -> ndarray
@@ -115,7 +119,12 @@ optimiser's default iteration limit. Returns the result's x, converged or
 not; self.parameter is unchanged, so every call starts from the same angles.
 
 Example:
-    >>> par = SVD(np.random.rand(4, 4), depth=4).Ostrel_min()
+    >>> import numpy as np
+    >>> np.random.seed(1)
+    >>> svd = SVD(np.random.rand(4, 4), depth=4)
+    >>> par = svd.Ostrel_min()
+    >>> par.shape, bool(svd.loss(par) < 1e-6)
+    ((16,), True)
 )doc";
 
 inline constexpr const char* return_diag_doc = R"doc(return_diag(par) -> ndarray
@@ -127,7 +136,9 @@ training left undone.
 
 Example:
     >>> svd = SVD([[3, 0], [0, 2]], depth=2)
-    >>> svd.return_diag([0, 0, 0, 0])    # [[3, 0], [0, 2]]
+    >>> svd.return_diag([0, 0, 0, 0])
+    array([[3., 0.],
+           [0., 2.]])
 )doc";
 
 inline constexpr const char* max_eig_doc = R"doc(max_eig(return_mat='0', par=None, max_index=0)
@@ -150,7 +161,8 @@ register's circuit reads (the others are never used).
 
 Example:
     >>> svd = SVD([[3, 0], [0, 2]], depth=2)
-    >>> svd.max_eig("0", [0, 0, 0, 0], 1)    # array([0., 1.])
+    >>> svd.max_eig("0", [0, 0, 0, 0], 1)
+    array([0., 1.])
 )doc";
 
 }  // namespace velmora_alg::ostrel_docs

@@ -44,9 +44,12 @@ Example (a normal density sampled at 2^10 points, 20 Fourier coefficients):
     >>> p = p / p.sum()
     >>> code = QSpare_Code(p, cut_length=20, mode="fourier")
     >>> res = code.Quantum_Res()
-    >>> plt.plot(x, p, label="input")
-    >>> plt.plot(x, res, label="encoded, 20 coefficients")
-    >>> plt.legend(); plt.show()
+    >>> float(np.abs(np.array(res) - p).max()) < 1e-6    # the peak is 0.0031
+    True
+    >>> fig, ax = plt.subplots()
+    >>> lines = ax.plot(x, p, label="input") + ax.plot(x, res, label="encoded, 20 coefficients")
+    >>> legend = ax.legend()
+    >>> plt.show()
 )doc";
 
 inline constexpr const char* init_doc = R"doc(QSpare_Code.__init__(self, prob_list=None, cut_length=None, mode='walsh') -> None
@@ -105,6 +108,7 @@ Raises:
     propagates.
 
 Example:
+    >>> import numpy as np
     >>> QSpare_Code([0.5, 0.5]).select_top_n_complex_numbers(np.array([3.0, -4.0, 1.0]), 2)
     array([ 3., -4.,  0.])
 )doc";
@@ -136,6 +140,7 @@ Raises:
     propagate.
 
 Example:
+    >>> import numpy as np
     >>> QSpare_Code([0.5, 0.5]).Transform(np.array([0.5**0.5, 0.5**0.5]))
     array([1., 0.])
 )doc";
@@ -164,8 +169,10 @@ Raises:
     or negative qubits) and of QFT (an empty or non-list register) propagate.
 
 Example:
+    >>> from velmora3.quantum_info import StateVector
     >>> code = QSpare_Code([0.1, 0.2, 0.3, 0.4], cut_length=2)
-    >>> prog = QProg(2) << code.quantum_cir([0, 1])
+    >>> (abs(StateVector(2).evolve(code.quantum_cir([0, 1])).ndarray()) ** 2).round(3)
+    array([0.148, 0.148, 0.352, 0.352])
 )doc";
 
 inline constexpr const char* result_doc = R"doc(QSpare_Code.Quantum_Res(self) -> list
@@ -183,7 +190,8 @@ Raises:
     cannot simulate; the toolkit's errors for an invalid outcome list.
 
 Example:
-    >>> QSpare_Code([0.1, 0.2, 0.7]).Quantum_Res()   # about [0.1, 0.2, 0.7, 0.0]
+    >>> [round(p, 4) for p in QSpare_Code([0.1, 0.2, 0.7]).Quantum_Res()]
+    [0.1, 0.2, 0.7, 0.0]
 )doc";
 
 }  // namespace velmora_alg::pimbrel::docs

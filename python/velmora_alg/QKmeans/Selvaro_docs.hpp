@@ -77,10 +77,10 @@ Raises:
     ValueError: a NaN or infinite angle.
 
 Example:
+    >>> import velmora3.core
+    >>> velmora3.core.seed(0)     # the shots; unseeded, the second distance varies around 0.327
     >>> _point_centroid_distances([0.5, -0.2], [[0.5, -0.2], [0.1, 1.0]], 2)
-    [0, 0.3232421875]
-
-    (The second distance varies with the shots around its exact value 0.327.)
+    [0, 0.3203125]
 )doc";
 
 inline constexpr const char* class_doc = R"doc(Selvaro(k=2, tol=0.01)
@@ -120,14 +120,17 @@ Raises:
     the distance estimate (data of one column) propagate.
 
 Example:
-    >>> import numpy as np
+    >>> import numpy as np, velmora3.core
     >>> from sklearn.preprocessing import MinMaxScaler
     >>> from velmora_alg.QKmeans import Selvaro
+    >>> np.random.seed(0); velmora3.core.seed(0)    # the data and first centroids; the shots
     >>> raw = np.vstack([np.random.randn(20, 2) + [4, 4], np.random.randn(20, 2),
     ...                  np.random.randn(20, 2) + [-4, 4]])
     >>> data = MinMaxScaler(feature_range=(-1, 1)).fit_transform(raw)
     >>> centers, labels = Selvaro(k=3, tol=0.01).fit(data)
     >>> clusters = [data[labels == i] for i in range(3)]
+    >>> [len(c) for c in clusters]        # the three blobs of 20 points, one point astray
+    [20, 19, 21]
 )doc";
 
 inline constexpr const char* init_doc = R"doc(Selvaro(k=2, tol=0.01)
@@ -175,6 +178,7 @@ Raises:
     IndexError: data of one column.
 
 Example:
+    >>> import numpy as np
     >>> data = np.array([[-0.9, -0.8], [-0.8, -0.9], [0.8, 0.9], [0.9, 0.8]])
     >>> centers, labels = Selvaro(2, 0.01).fit(data)
     >>> sorted(labels.tolist())

@@ -185,6 +185,7 @@ Raises:
     is not a number (TypeError), a NaN or infinite feature (ValueError).
 
 Example:
+    >>> import numpy as np
     >>> k = QuantumKernel_tessik(n_qbits=2)
     >>> k.evaluate(np.array([0.3, 0.7]))
     array([[1.]])

@@ -43,6 +43,7 @@ ValueError "theta must be finite, got nan" for a NaN or infinite theta.
 
 Example:
     >>> control(0, 1, 0.5)
+    RY(1, 0.5).control([0])
 )doc";
 
 inline constexpr const char* optimizer_doc = R"doc(KettrinOptimizer(objective_function, a=0.1, c=0.1, alpha=0.602, beta=0.101, max_iters=1000)
@@ -69,6 +70,8 @@ Example:
     >>> np.random.seed(0)
     >>> opt = KettrinOptimizer(lambda p: float(np.sum(p ** 2)), max_iters=200)
     >>> params, history = opt.optimize(np.array([1.0, -1.0]))
+    >>> params.round(2), len(history)
+    (array([ 0.02, -0.02]), 201)
 )doc";
 
 inline constexpr const char* optimizer_init_doc = R"doc(KettrinOptimizer(objective_function, a=0.1, c=0.1, alpha=0.602, beta=0.101, max_iters=1000)
@@ -107,7 +110,11 @@ does from finite objective values. The objective's own values are used as
 returned; its errors propagate.
 
 Example:
+    >>> import numpy as np
+    >>> np.random.seed(0)
     >>> params, history = KettrinOptimizer(lambda p: float(p @ p), max_iters=10).optimize(np.ones(3))
+    >>> len(history), history[0]     # the loss at the start, then after each of the 10 steps
+    (11, 3.0)
 )doc";
 
 inline constexpr const char* selection_doc = R"doc(Feature_Selection(quadratic, linear, select_num)
@@ -138,6 +145,7 @@ Example:
     >>> fs = Feature_Selection(q, u, 3)
     >>> his, choice, dic = fs.get_his_res(rng.random(18) * np.pi)
     >>> print(choice)            # six 0/1 values, three of them 1
+    [0, 0, 0, 1, 1, 1]
     >>> plot_loss(his)
 )doc";
 
@@ -156,7 +164,10 @@ Raises IndexError when select_num exceeds n or para is too short, and
 ValueError "theta must be finite, got nan" for a NaN or infinite angle it reads.
 
 Example:
-    >>> Feature_Selection(np.eye(2), [1, 2], 1).Circuit([0, 1], [0.3])
+    >>> import numpy as np
+    >>> c = Feature_Selection(np.eye(2), [1, 2], 1).Circuit([0, 1], [0.3])
+    >>> [(g.name, g.qubits, g.controls) for g in c.gates()]
+    [('X', [0], []), ('CNOT', [1, 0], []), ('RY', [1], [0]), ('CNOT', [1, 0], [])]
 )doc";
 
 inline constexpr const char* get_theory_doc = R"doc(get_theory(para) -> dict
@@ -167,7 +178,9 @@ key (first qubit last: character j belongs to qubit n-1-j and is feature j's bit
 in ascending order.
 
 Example:
-    >>> Feature_Selection(np.eye(2), [1, 2], 1).get_theory([0.0])   # {'00': 0, '01': 1, '10': 0, '11': 0}
+    >>> import numpy as np
+    >>> Feature_Selection(np.eye(2), [1, 2], 1).get_theory([0.0])
+    {'00': 0.0, '01': 1.0, '10': 0.0, '11': 0.0}
 )doc";
 
 inline constexpr const char* cal_loss_doc = R"doc(cal_loss(para) -> numpy scalar
@@ -181,8 +194,10 @@ simulation; OverflowError "the loss overflows double precision" when finite
 coefficients give a loss beyond the doubles.
 
 Example:
+    >>> import numpy as np
     >>> fs = Feature_Selection(np.eye(2), [1, 2], 1)
-    >>> fs.cal_loss([0.0])
+    >>> float(fs.cal_loss([0.0]))      # outcome 01 for sure: x = (1, 0), so 1 + 2
+    3.0
 )doc";
 
 inline constexpr const char* select_key_doc = R"doc(select_key(dit) -> (key, top)
@@ -194,7 +209,10 @@ value rounded to 3 places; key is the first of them.
 Raises StopIteration when no key has select_num ones.
 
 Example:
-    >>> fs.select_key({"01": 0.3, "10": 0.7, "11": 0.0})   # ('10', {'10': 0.7, '01': 0.3})
+    >>> import numpy as np
+    >>> fs = Feature_Selection(np.eye(2), [1, 2], 1)
+    >>> fs.select_key({"01": 0.3, "10": 0.7, "11": 0.0})
+    ('10', {'10': 0.7, '01': 0.3})
 )doc";
 
 inline constexpr const char* get_his_res_doc = R"doc(get_his_res(ini_para) -> (his, choice, dic)
@@ -215,7 +233,12 @@ Returns:
     dic: the top-ten dictionary of select_key.
 
 Example:
-    >>> his, choice, dic = fs.get_his_res(np.full(15, 0.5))
+    >>> import numpy as np
+    >>> q = np.array([[0, 1, 0, 0], [1, 0, 0, 0], [0, 0, 0, 1], [0, 0, 1, 0]])   # features 0, 1 and 2, 3 redundant
+    >>> fs = Feature_Selection(q, [-1, -1, -1, -1], 2)
+    >>> his, choice, dic = fs.get_his_res(np.full(6, 0.5))
+    >>> len(his), choice              # one feature of each redundant pair
+    (201, [0, 1, 0, 1])
 )doc";
 
 }  // namespace velmora_alg::brennik_docs

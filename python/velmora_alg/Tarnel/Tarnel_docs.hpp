@@ -6,8 +6,10 @@ namespace velmora_alg::tarnel::tarnel_docs {
 inline constexpr const char* module_doc = R"doc(Quantum principal component analysis.
 
 tarnel(sample_A, k) centres a two-feature data set, forms its scatter matrix,
-estimates the principal direction with a two-bit phase estimation on the
-simulator and projects the centred data onto it.
+runs a two-bit phase estimation of it on the simulator and projects the
+centred data onto a direction read from the sampled outcomes. That direction
+comes out close to [0.84, 0.84] whatever the data, so the values are not
+classical principal component scores: see tarnel's help.
 
 The circuits are built by hand from fixed gate lists. On a five-qubit register
 (qubit 0 the flag, qubits 1 and 2 the estimation register, value 2*q1 + q2,
@@ -26,15 +28,35 @@ as module attributes.
 
 inline constexpr const char* tarnel_doc = R"doc(tarnel(sample_A, k)
 
-Quantum principal component analysis: reduces two-feature data to its
-principal direction.
+Quantum principal component analysis: reduces two-feature data to one
+dimension along a direction read out of a phase-estimation circuit.
 
 The data are centred and their scatter matrix A = norm_x.T @ norm_x formed;
 its eigenvalues set a threshold tao (k == 1: half their sum; k == 2: the
 smallest less one). The phase-estimation, transition and flag circuits are
 run with every qubit measured over 8192 shots. Of the outcomes drawn with the
 flag (qubit 0) set, listed in ascending order, the probabilities a (to four
-decimals) give the direction [(a[0]/sum(a))**0.25, (a[-1]/sum(a))**0.25].
+decimals) give the direction v = [(a[0]/sum(a))**0.25, (a[-1]/sum(a))**0.25],
+and the result is norm_x @ v.T.
+
+What the values are, and how they relate to classical PCA:
+    When the two eigenvalues differ, the circuits draw two flagged outcomes,
+    each in about a quarter of the shots, whatever the data. So v is close to
+    [0.84, 0.84] (0.5**0.25 twice) on every data set, and the result is about
+    0.84 * (norm_x[:, 0] + norm_x[:, 1]): 2**0.25 (1.19) times the scores on
+    the fixed diagonal axis [1, 1]/sqrt(2). Over 40 random data sets the
+    components of v stayed within 0.83 .. 0.85 and the cosine of the result
+    with those diagonal scores exceeded 0.9999.
+    The classical first principal component scores are norm_x @ w, w the unit
+    eigenvector of A for its larger eigenvalue l1 (what numpy's eigh or
+    scikit-learn's PCA give, up to sign). The result matches them, up to the
+    factor 1.19 and the sign, only when w lies along the diagonal (features
+    positively correlated and equally spread). Otherwise the cosine between
+    the two is sqrt(l1) |cos t| / sqrt(l1 cos(t)**2 + l2 sin(t)**2), t the
+    angle between w and the diagonal, l2 the smaller eigenvalue: over 40 data
+    sets of 20 standard-normal samples it ranged from 0.05 to 1.00 (median
+    0.90). With equal eigenvalues a single flagged outcome is drawn and v is
+    exactly [1, 1].
 
 Parameters:
     sample_A: a two-dimensional numpy array, samples by features, with two
@@ -44,7 +66,8 @@ Parameters:
 
 Returns:
     k == 1: a numpy array of shape (samples, 1), the centred data times the
-        transpose of the 1 x 2 direction.
+        transpose of the 1 x 2 direction v (about 0.84 times each sample's
+        sum of centred features; see above).
     k == 2: both principal directions are kept, so the centred data
         themselves are returned, shape (samples, 2). (The circuits are still
         run, as for k == 1.)
@@ -75,6 +98,10 @@ Example:
     >>> row_sums = np.array([-1, -25, -25, 17, 11, 23]) / 6    # of the centred data
     >>> bool(np.allclose(out.ravel(), 0.84 * row_sums, atol=0.1))
     True
+    >>> centred = X - X.mean(axis=0)      # classical PCA: the data's own axis
+    >>> w = np.linalg.eigh(centred.T @ centred)[1][:, -1]
+    >>> w.round(3) * np.sign(w[0])        # near the diagonal here, so the two nearly agree
+    array([0.715, 0.699])
     >>> tarnel(np.array([[1, 0], [-1, 0], [0, 1], [0, -1]]), 1).ravel()
     array([ 1., -1.,  1., -1.])
 )doc";
@@ -135,6 +162,7 @@ Raises:
         propagate unchanged.
 
 Example:
+    >>> from velmora_alg.Tarnel.Tarnel import _QMachine
     >>> _init_cir(_QMachine(5, 5), None) is None
     True
 )doc";
@@ -292,6 +320,7 @@ Raises:
     numpy propagate unchanged.
 
 Example:
+    >>> import numpy as np
     >>> norm_x, A = _preprocessing(np.array([[-1, 2], [-2, -1], [-1, -2], [1, 3], [2, 1], [3, 2]]))
     >>> A * 6
     array([[116.,  68.],

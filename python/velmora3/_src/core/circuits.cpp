@@ -104,6 +104,7 @@ c.gates() lists them (nested circuits flattened). The class may be subclassed.
 Example:
     >>> c = QCircuit()
     >>> c << H(0) << CNOT(0, 1)
+    <QCircuit of 2 gates>
     >>> len(c)
     2
 )doc")
@@ -155,8 +156,9 @@ prog << item appends a gate, circuit, measurement or program in place and
 returns prog. A gate may not act on a qubit after that qubit was measured.
 
 Example:
-    >>> prog = QProg(2)
-    >>> prog << H(0) << CNOT(0, 1)
+    >>> prog = QProg(2) << H(0) << CNOT(0, 1) << measure([0, 1], [0, 1])
+    >>> prog.qubits(), len(prog.gates()), prog.measurements()
+    ([0, 1], 2, [(0, 0), (1, 1)])
 )doc")
         .def(py::init<>())
         .def(py::init([](py::handle n) { return Program(to_qubit(n, "number of qubits")); }), py::arg("n"))
@@ -200,7 +202,9 @@ Raises TypeError for anything else, ValueError for a drawing too large for
 memory (one row per qubit up to the highest index; the size is named).
 
 Example:
-    >>> print(draw_qprog(QCircuit() << H(0) << CNOT(0, 1)))
+    >>> print(draw_qprog(QCircuit() << H(0) << CNOT(0, 1)), end="")
+    q_0: -H--*-
+    q_1: ----X-
 )doc");
 
     refuse_uninitialised<Circuit>("QCircuit");

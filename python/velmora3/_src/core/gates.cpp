@@ -79,7 +79,7 @@ const char* factory_help(const char* name, const char* doc, int arity, int n_par
                     "radians. Raises TypeError for a wrong number of arguments, a qubit that is not an integer "
                     "or an angle that is not a real number, ValueError for a negative or too large qubit or one listed "
                     "twice.\n\nExample:\n    >>> " +
-                    example);
+                    example + "\n    " + example);
     return texts.back().c_str();
 }
 

@@ -156,6 +156,7 @@ size is named).
 Example:
     >>> qvm = CPUQVM(); qvm.run(QProg(2) << H(0), 1)
     >>> qvm.result().get_prob_dict([0, 1])
+    {'00': 0.4999999999999999, '01': 0.4999999999999999, '10': 0.0, '11': 0.0}
 )doc")
         .def("get_prob_list", &prob_list, py::arg("qubits"), R"doc(get_prob_list(qubits) -> list[float]
 
@@ -210,7 +211,7 @@ Example:
         "seed(s) -> None\n\nReseeds the process-wide generator that unseeded CPUQVMs draw shots from; "
         "the same integer s gives the same shots again, None reseeds from the operating system.\n"
         "Raises TypeError for a seed that is not an integer or None.\n\nExample:\n"
-        "    >>> velmora3.core.seed(7)");
+        "    >>> seed(7)");
 }
 
 }  // namespace velmora::bind
