@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "velmora/sampling.hpp"
 #include "velmora/simulator.hpp"
 #include "velmora/state_vector.hpp"
+#include "host/without_gil.hpp"
 
 namespace py = pybind11;
 
@@ -86,8 +86,7 @@ Circuit as_circuit(py::handle obj, const char* what) {
 // Shots drawn from the distribution by the framework's process-wide
 // generator, the one velmora3.core.seed() seeds.
 std::vector<std::pair<velmora::Index, std::uint64_t>> draw(const std::vector<double>& probs, std::uint64_t shots) {
-    std::lock_guard lock(velmora::global_random_mutex());
-    return velmora::sample_histogram(probs, shots, velmora::global_random());
+    return velmora::sample_histogram_shared(probs, shots);
 }
 
 // "x_{n-1} ... x_0": the outcome string of the variable register.
@@ -199,12 +198,10 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
                                  << static_cast<long long>(max_total_qubits))
                         .raise(PyExc_ValueError);
                 Circuit circuit = as_circuit(oracle_builder(qubit_index_list(n + m), threshold), "oracle_circuit");
-                py::gil_scoped_release release;
-                oracle = std::make_unique<Oracle>(n, m, std::move(circuit));
+                oracle = velmora::host::without_gil([&] { return std::make_unique<Oracle>(n, m, std::move(circuit)); });
             }
             oracle_threshold = threshold;
-            py::gil_scoped_release release;
-            probs = oracle->probabilities(rotations, diffuser);
+            probs = velmora::host::without_gil([&] { return oracle->probabilities(rotations, diffuser); });
         }
         const auto histogram = draw(probs, shots_per_round);
         std::vector<Candidate> candidates;
@@ -281,12 +278,10 @@ py::dict grover_run(py::handle self, py::handle iterations, py::handle shots_obj
     velmora::Program program(n + ancillas);
     program.append(c);
     for (Qubit q = 0; q < n; ++q) program.append(velmora::Measurement{q, q});
-    velmora::RunResult result;
-    {
-        py::gil_scoped_release release;
+    const velmora::RunResult result = velmora::host::without_gil([&] {
         velmora::Simulator simulator;
-        result = simulator.run(program, shots);
-    }
+        return simulator.run(program, shots);
+    });
     py::dict out;
     for (const auto& [key, count] : result.counts()) out[py::str(key)] = py::int_(count);
     return out;

@@ -13,6 +13,7 @@
 #include "python_ops.hpp"
 #include "qubit_register.hpp"
 #include "toolkit.hpp"
+#include "host/without_gil.hpp"
 
 namespace velmora_alg::mivesk {
 
@@ -349,9 +350,10 @@ py::tuple traverse(const Coefficients& q) {
     if (const auto plain = plain_problem(q, n)) {
         std::vector<std::uint64_t> best;
         std::vector<size_t> set;
-        {
-            py::gil_scoped_release release;   // the doubles are ours
+        velmora::host::without_gil([&] {   // the doubles are ours
+            velmora::CancellationPoint cancellation;
             for (std::uint64_t i = 0; i < count; ++i) {
+                cancellation.add_work(n);
                 const double value = plain_value(*plain, i, set);
                 if (min_value > value) {
                     best.assign(1, i);
@@ -360,7 +362,7 @@ py::tuple traverse(const Coefficients& q) {
                     best.push_back(i);
                 }
             }
-        }
+        });
         for (std::uint64_t i : best) min_index.append(assignment_list(i, n));
         return py::make_tuple(min_index, py::float_(min_value));
     }

@@ -14,6 +14,7 @@
 #include "velmora/encode.hpp"
 #include "velmora/simulator.hpp"
 #include "velmora/state_vector.hpp"
+#include "host/without_gil.hpp"
 
 namespace velmora_alg::pimbrel {
 
@@ -91,8 +92,7 @@ velmora::RunResult run_exact(const velmora::Program& program) {
     velmora::Simulator simulator;
     // Small runs take microseconds; handing the GIL over would cost more.
     if (program.width() <= 10 && program.circuit().size() <= 1000) return simulator.run(program, shots);
-    py::gil_scoped_release release;
-    return simulator.run(program, shots);
+    return velmora::host::without_gil([&] { return simulator.run(program, shots); });
 }
 
 // An argument longer than any state this machine could hold is refused

@@ -25,6 +25,7 @@
 #include "velmora/circuit.hpp"
 #include "velmora/pauli.hpp"
 #include "velmora/state_vector.hpp"
+#include "host/without_gil.hpp"
 
 namespace py = pybind11;
 
@@ -126,8 +127,7 @@ public:
         }
         velmora::StateVector sv(n_);
         if (n_ >= 14) {
-            py::gil_scoped_release release;
-            sv.apply(c);
+            velmora::host::without_gil([&] { sv.apply(c); });
         } else {
             sv.apply(c);
         }

@@ -9,6 +9,7 @@
 #include "error_text.hpp"
 #include "python_ops.hpp"
 #include "swap_test.hpp"
+#include "host/without_gil.hpp"
 
 namespace velmora_alg::selvaro {
 
@@ -60,8 +61,7 @@ std::size_t cluster_count(py::handle k) {
 
 std::vector<std::size_t> assign(std::span<const QubitState> rows, std::span<const QubitState> centroids) {
     if (rows.size() * centroids.size() < tests_without_gil) return nearest_centroids(rows, centroids);
-    py::gil_scoped_release release;
-    return nearest_centroids(rows, centroids);
+    return velmora::host::without_gil([&] { return nearest_centroids(rows, centroids); });
 }
 
 bool uses_every_cluster(const std::vector<std::size_t>& labels, std::size_t k) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
-#include <random>
 #include <stdexcept>
 
 #include "velmora/gate.hpp"
@@ -48,30 +46,27 @@ double ancilla_one_probability(const QubitState& a, const QubitState& b) {
     return std::clamp((1.0 - std::norm(overlap)) / 2, 0.0, 0.5);
 }
 
-std::uint64_t draw_ancilla_ones(double p, velmora::Random& random) {
-    if (p <= 0.0) return 0;
-    return std::binomial_distribution<std::uint64_t>(swap_test_shots, p)(random);
-}
-
 std::uint64_t draw_ancilla_ones_shared(const QubitState& a, const QubitState& b) {
-    const double p = ancilla_one_probability(a, b);
-    const std::lock_guard lock(velmora::global_random_mutex());
-    return draw_ancilla_ones(p, velmora::global_random());
+    const double p[1] = {ancilla_one_probability(a, b)};
+    std::uint64_t ones[1];
+    velmora::draw_binomials_shared(p, swap_test_shots, ones);
+    return ones[0];
 }
 
 std::vector<std::size_t> nearest_centroids(std::span<const QubitState> rows, std::span<const QubitState> centroids) {
+    // Every test's probability first, then all draws in the same order
+    // (row by row, centroids in order) under one hold of the generator.
+    const std::size_t k = centroids.size();
+    std::vector<double> probabilities(rows.size() * k);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t j = 0; j < k; ++j) probabilities[r * k + j] = ancilla_one_probability(rows[r], centroids[j]);
+    std::vector<std::uint64_t> ones(probabilities.size());
+    velmora::draw_binomials_shared(probabilities, swap_test_shots, ones);
     std::vector<std::size_t> labels(rows.size(), 0);
-    const std::lock_guard lock(velmora::global_random_mutex());
-    velmora::Random& random = velmora::global_random();
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::uint64_t fewest = ~std::uint64_t{0};
-        for (std::size_t j = 0; j < centroids.size(); ++j) {
-            const std::uint64_t ones = draw_ancilla_ones(ancilla_one_probability(rows[r], centroids[j]), random);
-            if (ones < fewest) {   // strictly fewer: ties keep the lower index
-                fewest = ones;
-                labels[r] = j;
-            }
-        }
+        // Strictly fewer: ties keep the lower index.
+        const auto first = ones.begin() + static_cast<std::ptrdiff_t>(r * k);
+        labels[r] = static_cast<std::size_t>(std::min_element(first, first + static_cast<std::ptrdiff_t>(k)) - first);
     }
     return labels;
 }

@@ -10,6 +10,7 @@
 #include "encoding.hpp"
 #include "memory_budget.hpp"
 #include "python_ops.hpp"
+#include "host/without_gil.hpp"
 
 namespace velmora_alg::wendix {
 
@@ -107,8 +108,7 @@ void fill_from_rows(double* out, const std::vector<SampleAngles>& x_rows, const 
         finite(cols)) {
         // Only the vectors above and the new matrix, which no Python code can
         // reach yet, are touched.
-        py::gil_scoped_release unlocked;
-        fill();
+        velmora::host::without_gil(fill);
     } else {
         fill();
     }

@@ -1,0 +1,33 @@
+#include "without_gil.hpp"
+
+#include "shutdown.hpp"
+
+namespace velmora::host {
+
+GilReleased::GilReleased() : state_((install_process_hooks(), PyEval_SaveThread())), scope_(&should_stop, this) {}
+
+GilReleased::~GilReleased() = default;
+
+void GilReleased::retake() {
+    if (retaken_) return;
+    retake_gil(state_);
+    retaken_ = true;
+}
+
+void GilReleased::raise_cancelled() {
+    if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw pybind11::error_already_set();
+}
+
+// Asked by the engine every ~50 ms of work, on this thread, without the GIL.
+bool GilReleased::should_stop(void* self) {
+    if (must_park()) return true;   // retake() parks the thread
+    if (!on_main_thread()) return false;   // only the main thread runs signal handlers
+    auto* released = static_cast<GilReleased*>(self);
+    PyEval_RestoreThread(released->state_);   // the main thread is never ended at exit
+    const bool raised = PyErr_CheckSignals() != 0;
+    released->state_ = PyEval_SaveThread();
+    return raised;
+}
+
+}  // namespace velmora::host
