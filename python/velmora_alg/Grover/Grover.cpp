@@ -13,6 +13,7 @@
 #include "arg_checks.hpp"
 #include "error_text.hpp"
 #include "framework_gates.hpp"
+#include "memory_budget.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
@@ -24,6 +25,7 @@
 #include "velmora/simulator.hpp"
 #include "velmora/state_vector.hpp"
 #include "host/without_gil.hpp"
+#include "host/interrupts.hpp"
 
 namespace py = pybind11;
 
@@ -183,6 +185,7 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
     py::object oracle_threshold = py::none();
     Qubit misses = 0;
     for (std::uint64_t round = 1; misses < patience; ++round) {
+        velmora::host::check_interrupts();
         const std::uint64_t high = static_cast<std::uint64_t>(std::ceil(m_limit));
         const std::uint64_t rotations = py::int_(randint(0, high)).cast<std::uint64_t>();
         std::vector<double> probs;
@@ -262,6 +265,8 @@ Circuit grover_circuit(py::handle self, py::handle iterations_obj) {
     if (oracle.width() > n + ancillas)
         throw py::value_error("the oracle acts on qubits beyond the variables and ancillas");
     const Circuit diffuser = diffusion(n);
+    require_memory(velmora::run_memory_bytes(oracle, iterations) + velmora::run_memory_bytes(diffuser, iterations),
+                   ("a Grover circuit of " + std::to_string(iterations) + " iterations").c_str());
     Circuit c = hadamard_layer(n);
     for (Qubit r = 0; r < iterations; ++r) {
         c.append(oracle);

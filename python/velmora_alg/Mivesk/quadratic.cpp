@@ -14,6 +14,7 @@
 #include "qubit_register.hpp"
 #include "toolkit.hpp"
 #include "host/without_gil.hpp"
+#include "host/interrupts.hpp"
 
 namespace velmora_alg::mivesk {
 
@@ -367,6 +368,7 @@ py::tuple traverse(const Coefficients& q) {
         return py::make_tuple(min_index, py::float_(min_value));
     }
     for (std::uint64_t i = 0; i < count; ++i) {
+        velmora::host::check_interrupts();
         py::list index = assignment_list(i, n);
         const double value = to_double(function_value(q, index));
         if (min_value > value) {

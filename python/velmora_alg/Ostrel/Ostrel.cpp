@@ -17,6 +17,7 @@
 #include "py_class.hpp"
 #include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
+#include "host/without_gil.hpp"
 
 namespace py = pybind11;
 
@@ -126,7 +127,8 @@ velmora::StateVector trained_state(py::handle self, py::handle ls, const Registe
     velmora::StateVector state = encoded_state(self, r);
     velmora::Circuit circuit = ansatz_circuit(as_list(qubit_range(0, r.q0)), slice_of(ls, py::none(), r.row_end), r.depth);
     circuit.append(ansatz_circuit(as_list(qubit_range(r.q0, r.q0 + r.q1)), slice_of(ls, r.row_end, r.column_end), r.depth));
-    state.apply(circuit);
+    velmora::host::without_gil_if(velmora::host::long_engine_work(state.n_qubits(), circuit.size()),
+                                  [&] { state.apply(circuit); });
     return state;
 }
 
@@ -167,7 +169,7 @@ py::object max_eig(py::handle self, py::handle return_mat, py::handle par, py::h
     const py::object angles = row ? slice_of(par, py::none(), r.row_end) : slice_of(par, r.row_end, r.column_end);
     circuit.append(ansatz_circuit(as_list(qubit_range(0, n)), angles, r.depth).dagger());
     velmora::StateVector state(n);
-    state.apply(circuit);
+    velmora::host::without_gil_if(velmora::host::long_engine_work(n, circuit.size()), [&] { state.apply(circuit); });
     return real_parts(state, {static_cast<py::ssize_t>(size_t{1} << n)});
 }
 

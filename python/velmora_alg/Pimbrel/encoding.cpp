@@ -131,7 +131,8 @@ velmora::Circuit preparation_circuit(const Collaborators& with, py::handle self,
     std::vector<Complex> v = encoder_amplitudes(selected, basis);
     normalise(v);
     const std::vector<velmora::Qubit> register_qubits = velmora::bind::to_qubits(qubits);
-    velmora::Circuit circuit = velmora::amplitude_encode(register_qubits, v);
+    velmora::Circuit circuit =
+        velmora::host::without_gil([&] { return velmora::amplitude_encode(register_qubits, v); });
     if (basis == Basis::walsh) {
         for (py::handle q : py::iter(py::reinterpret_borrow<py::object>(qubits)))
             circuit.append(framework_gate(velmora::GateKind::H, {q}));

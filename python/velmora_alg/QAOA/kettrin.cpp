@@ -12,6 +12,7 @@
 #include "kettrin_docs.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
+#include "host/interrupts.hpp"
 
 namespace py = pybind11;
 
@@ -232,7 +233,7 @@ py::object minimize(const py::module_& m, py::handle func, py::handle x0, py::ha
 
     py::object x = jail_inside(np, x0, bounds);
     for (long long k = 1;; ++k) {
-        if (PyErr_CheckSignals() < 0) throw py::error_already_set();
+        velmora::host::check_interrupts();
         const py::object kk = number(k);
         const py::object ak = true_divide(options.a, power(float_base(add(kk, options.A)), options.alpha));
         const py::object ck = true_divide(options.c, power(number(static_cast<double>(k)), options.gamma));

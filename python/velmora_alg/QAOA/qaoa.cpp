@@ -25,7 +25,9 @@
 #include "velmora/circuit.hpp"
 #include "velmora/pauli.hpp"
 #include "velmora/state_vector.hpp"
+#include "host/interrupts.hpp"
 #include "host/without_gil.hpp"
+#include "memory_budget.hpp"
 
 namespace py = pybind11;
 
@@ -86,9 +88,12 @@ public:
             for (const auto& f : s) diagonal = diagonal && f.letter == velmora::Pauli::Z;
             if (!s.empty()) terms_.emplace_back(s, c.real());
         }
+        require_memory(velmora::run_memory_bytes(static_cast<double>(layers) * gates_per_layer()),
+                       ("a QAOA circuit of " + std::to_string(layers) + " layers").c_str());
         if (diagonal) {
             diagonal_.assign(velmora::Index{1} << n_, 0.0);
             for (const auto& [s, c] : h.terms()) {
+                velmora::host::check_interrupts();
                 velmora::Index mask = 0;
                 for (const auto& f : s) mask |= velmora::Index{1} << f.qubit;
                 const double value = c.real();
@@ -145,6 +150,16 @@ public:
     }
 
 private:
+    // What append_cost and the default mixer add per layer.
+    double gates_per_layer() const {
+        double gates = n_;
+        for (const auto& [s, coefficient] : terms_) {
+            gates += 2.0 * static_cast<double>(s.size()) - 1.0;
+            for (const auto& f : s) gates += f.letter == velmora::Pauli::Z ? 0.0 : 2.0;
+        }
+        return gates;
+    }
+
     // exp(-i gamma H): each term c P as a basis change, a parity ladder onto
     // its last qubit, RZ(2 gamma c) and the ladder undone.
     void append_cost(Circuit& c, double gamma) const {

@@ -9,6 +9,7 @@
 #include "error_text.hpp"
 #include "python_ops.hpp"
 #include "swap_test.hpp"
+#include "host/interrupts.hpp"
 #include "host/without_gil.hpp"
 
 namespace velmora_alg::selvaro {
@@ -123,6 +124,7 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
     std::optional<std::vector<QubitState>> rows;      // the data's states, read at the first pass
     int restarts = 0;
     while (centroids_still_moving(error, upper_error, tol)) {
+        velmora::host::check_interrupts();
         const py::object centers = centers_new;
         if (!rows) {
             rows = encoder.row_states(data);

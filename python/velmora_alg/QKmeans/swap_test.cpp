@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "velmora/cancel.hpp"
 #include "velmora/gate.hpp"
 
 namespace velmora_alg::selvaro {
@@ -54,19 +55,32 @@ std::uint64_t draw_ancilla_ones_shared(const QubitState& a, const QubitState& b)
 }
 
 std::vector<std::size_t> nearest_centroids(std::span<const QubitState> rows, std::span<const QubitState> centroids) {
-    // Every test's probability first, then all draws in the same order
-    // (row by row, centroids in order) under one hold of the generator.
+    // The tests' probabilities for a block of rows, then their draws in the
+    // same order (row by row, centroids in order) in one hold of the
+    // generator: a few locks in all, and memory that does not grow with the
+    // data.
+    constexpr std::size_t tests_per_block = std::size_t{1} << 14;
     const std::size_t k = centroids.size();
-    std::vector<double> probabilities(rows.size() * k);
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t j = 0; j < k; ++j) probabilities[r * k + j] = ancilla_one_probability(rows[r], centroids[j]);
-    std::vector<std::uint64_t> ones(probabilities.size());
-    velmora::draw_binomials_shared(probabilities, swap_test_shots, ones);
+    const std::size_t rows_per_block = std::max<std::size_t>(1, tests_per_block / k);
+    std::vector<double> probabilities;
+    std::vector<std::uint64_t> ones;
     std::vector<std::size_t> labels(rows.size(), 0);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        // Strictly fewer: ties keep the lower index.
-        const auto first = ones.begin() + static_cast<std::ptrdiff_t>(r * k);
-        labels[r] = static_cast<std::size_t>(std::min_element(first, first + static_cast<std::ptrdiff_t>(k)) - first);
+    // A binomial draw costs about as much as a few dozen amplitude updates.
+    constexpr std::uint64_t work_per_test = 32;
+    velmora::CancellationPoint cancellation;
+    for (std::size_t first = 0; first < rows.size(); first += rows_per_block) {
+        cancellation.add_work(work_per_test * rows_per_block * k);
+        const std::size_t last = std::min(rows.size(), first + rows_per_block);
+        probabilities.clear();
+        for (std::size_t r = first; r < last; ++r)
+            for (const QubitState& centroid : centroids) probabilities.push_back(ancilla_one_probability(rows[r], centroid));
+        ones.resize(probabilities.size());
+        velmora::draw_binomials_shared(probabilities, swap_test_shots, ones);
+        for (std::size_t r = first; r < last; ++r) {
+            // Strictly fewer: ties keep the lower index.
+            const auto row_ones = ones.begin() + static_cast<std::ptrdiff_t>((r - first) * k);
+            labels[r] = static_cast<std::size_t>(std::min_element(row_ones, row_ones + static_cast<std::ptrdiff_t>(k)) - row_ones);
+        }
     }
     return labels;
 }

@@ -11,6 +11,7 @@
 #include "outcome_parsers.hpp"
 #include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
+#include "host/without_gil.hpp"
 
 namespace velmora_alg::brennik {
 
@@ -143,7 +144,7 @@ py::dict selection_distribution(py::handle self, py::handle para) {
     for (Qubit q = 0; q < n; ++q) qubits.append(py::int_(q));
     const velmora::Circuit circuit = selection_circuit(qubits, para, self.attr("select_num"));
     velmora::StateVector state(n);
-    state.apply(circuit);
+    velmora::host::without_gil_if(velmora::host::long_engine_work(n, circuit.size()), [&] { state.apply(circuit); });
     const std::vector<double> probs = state.probabilities();
     py::dict outcome;
     for (size_t k = 0; k < probs.size(); ++k) outcome[py::str(key_of(k, n))] = py::float_(probs[k]);

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "python_ops.hpp"
+#include "host/interrupts.hpp"
 
 namespace velmora_alg::brennik {
 
@@ -35,6 +36,7 @@ py::tuple kettrin_optimize(const py::module_& np, py::handle self, py::handle in
     const py::list signs = py::list(py::make_tuple(-1, 1));
     const py::object two = py::int_(2);
     for (long long k = 1; k <= iterations; ++k) {
+        velmora::host::check_interrupts();
         const py::object next = py::int_(k + 1);
         const py::object ak = a / power(next, alpha);
         const py::object ck = c / power(next, beta);

@@ -20,6 +20,8 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -74,6 +76,21 @@ auto without_gil(Work&& work) -> std::invoke_result_t<Work&> {
         released.retake();
         throw;
     }
+}
+
+// Whether applying `gates` gates to a state of n qubits is long enough (a
+// few milliseconds) to be worth handing the GIL over, which costs about a
+// microsecond, more than a small simulation, and to need Ctrl-C.
+inline bool long_engine_work(unsigned n_qubits, std::size_t gates) {
+    constexpr double amplitude_updates = double(1 << 22);
+    return n_qubits >= 62 || static_cast<double>(gates) * static_cast<double>(std::uint64_t{1} << n_qubits) >= amplitude_updates;
+}
+
+// without_gil(work) when `long_work`, else work() with the GIL held.
+template <class Work>
+auto without_gil_if(bool long_work, Work&& work) -> std::invoke_result_t<Work&> {
+    if (long_work) return without_gil(work);
+    return work();
 }
 
 }  // namespace velmora::host

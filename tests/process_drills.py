@@ -1,0 +1,78 @@
+"""Running code in a child interpreter to see how it behaves as a process:
+interrupted by SIGINT, ending with threads inside calls, forking.
+
+A drill starts a fresh interpreter (so a crash or a hang fails one case, not
+the run), and reads what the child reports on its standard output.
+"""
+import json
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+SANITIZED = os.environ.get("VELMORA_SANITIZED") == "1"
+
+# Generous: KeyboardInterrupt must come within about a second of SIGINT; the
+# sanitizer build runs everything several times slower.
+INTERRUPT_BOUND = 15.0 if SANITIZED else 5.0
+STARTUP_TIMEOUT = 300 if SANITIZED else 120
+
+_INTERRUPT_CHILD = """
+import json, sys, time
+{setup}
+sys.stdout.write("ready\\n"); sys.stdout.flush()
+started = time.monotonic()
+try:
+{call}
+    report = {{"interrupted": False, "seconds": time.monotonic() - started}}
+except KeyboardInterrupt:
+    report = {{"interrupted": True, "seconds": time.monotonic() - started}}
+    interrupted_at = time.monotonic()
+    try:
+{after}
+        report["after"] = "ok"
+    except BaseException as error:
+        report["after"] = repr(error)
+sys.stdout.write(json.dumps(report) + "\\n")
+"""
+
+
+def _child_env():
+    env = dict(os.environ)
+    env.setdefault("PYTHONFAULTHANDLER", "1")
+    return env
+
+
+def interrupt_drill(setup, call, after="pass", delay=0.5):
+    """Runs `setup`, then `call` in a child; sends SIGINT `delay` seconds into
+    the call. Returns (report, seconds from the signal to KeyboardInterrupt);
+    report["after"] is "ok" when `after` ran cleanly once the interrupt was
+    caught. Fails when the call ends before the signal reaches it."""
+    code = _INTERRUPT_CHILD.format(setup=textwrap.dedent(setup),
+                                   call=textwrap.indent(textwrap.dedent(call), "    "),
+                                   after=textwrap.indent(textwrap.dedent(after), "        "))
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True, env=_child_env())
+    try:
+        ready = child.stdout.readline()
+        assert ready == "ready\n", f"child failed before the call: {ready!r}\n{child.stderr.read()}"
+        time.sleep(delay)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=STARTUP_TIMEOUT)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.communicate()
+    assert child.returncode == 0, f"child ended with {child.returncode}:\n{err}"
+    report = json.loads(out.strip().splitlines()[-1])
+    assert report["interrupted"], f"the call finished ({report['seconds']:.2f} s) before the interrupt reached it"
+    return report, report["seconds"] - delay
+
+
+def run_child(code, timeout=None, env=None):
+    """Runs `code` in a child interpreter; returns the CompletedProcess (a
+    timeout raises subprocess.TimeoutExpired)."""
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
+                          timeout=timeout or STARTUP_TIMEOUT, env={**_child_env(), **(env or {})})
