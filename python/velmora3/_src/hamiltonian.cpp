@@ -10,10 +10,10 @@
 #include <type_traits>
 
 #include "convert.hpp"
+#include "host/without_gil.hpp"
 #include "uninitialised.hpp"
 #include "velmora/memory.hpp"
 #include "velmora/pauli.hpp"
-#include "host/without_gil.hpp"
 
 namespace py = pybind11;
 using velmora::Complex;

@@ -3,9 +3,9 @@
 #include <pybind11/pybind11.h>
 
 #include "convert.hpp"
+#include "host/without_gil.hpp"
 #include "uninitialised.hpp"
 #include "velmora/state_vector.hpp"
-#include "host/without_gil.hpp"
 
 namespace py = pybind11;
 using velmora::StateVector;

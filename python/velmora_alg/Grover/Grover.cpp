@@ -13,6 +13,8 @@
 #include "arg_checks.hpp"
 #include "error_text.hpp"
 #include "framework_gates.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
 #include "memory_budget.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
@@ -24,8 +26,6 @@
 #include "velmora/sampling.hpp"
 #include "velmora/simulator.hpp"
 #include "velmora/state_vector.hpp"
-#include "host/without_gil.hpp"
-#include "host/interrupts.hpp"
 
 namespace py = pybind11;
 
@@ -357,6 +357,8 @@ Raises:
         QCircuit, counts that are not integers, a non-numeric threshold.
     ValueError: counts out of range, more than 26 qubits in all, an oracle
         acting beyond its qubits. Errors of the callbacks pass through.
+    KeyboardInterrupt: Ctrl-C stops the search between rounds and inside a
+        round's simulation (a large continue_times is not a fault).
 
 Example:
     >>> import numpy as np, velmora3.core
@@ -426,13 +428,16 @@ void define_grover(py::module_& m) {
                             });
     ns["circuit"] = make_method(module_name, "Grover", "circuit",
                            "circuit(self, iterations) -> QCircuit: H on the variables, then iterations x (oracle, diffusion).\n\n"
-                           "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
+                           "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit, MemoryError\n"
+                           "(naming the size) before building a circuit that would not fit in memory.\n\n"
                            "Example:\n    >>> len(Grover(1, QCircuit() << Z(0)).circuit(1).gates())\n    6",
                            {Parameter::required("iterations")},
                            [](BoundArguments a) { return py::cast(grover_circuit(a[0], a[1])); });
     ns["run"] = make_method(module_name, "Grover", "run",
                        "run(self, iterations, shots=64) -> dict[str, int]: counts of the variables after the search.\n\n"
-                       "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
+                       "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit, MemoryError\n"
+                       "(naming the size) before building a circuit that would not fit in memory. Ctrl-C stops\n"
+                       "the run with KeyboardInterrupt.\n\n"
                        "Example:\n    >>> Grover(2, QCircuit() << CZ(0, 1)).run(1)\n    {'11': 64}",
                        {Parameter::required("iterations"), Parameter::with_default("shots", py::int_(64))},
                        [](BoundArguments a) -> py::object { return grover_run(a[0], a[1], a[2]); });

@@ -10,11 +10,11 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
 #include "python_ops.hpp"
 #include "qubit_register.hpp"
 #include "toolkit.hpp"
-#include "host/without_gil.hpp"
-#include "host/interrupts.hpp"
 
 namespace velmora_alg::mivesk {
 

@@ -12,12 +12,12 @@
 
 #include "Ostrel_docs.hpp"
 #include "ansatz.hpp"
+#include "host/without_gil.hpp"
 #include "module_imports.hpp"
 #include "outcome_parsers.hpp"
 #include "py_class.hpp"
 #include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
-#include "host/without_gil.hpp"
 
 namespace py = pybind11;
 

@@ -7,6 +7,7 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "framework_gates.hpp"
+#include "host/without_gil.hpp"
 #include "outcome_parsers.hpp"
 #include "py_class.hpp"
 #include "sparse_encoder.hpp"
@@ -14,7 +15,6 @@
 #include "velmora/encode.hpp"
 #include "velmora/simulator.hpp"
 #include "velmora/state_vector.hpp"
-#include "host/without_gil.hpp"
 
 namespace velmora_alg::pimbrel {
 

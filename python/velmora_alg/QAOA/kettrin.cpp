@@ -9,10 +9,10 @@
 
 #include "arg_checks.hpp"
 #include "error_text.hpp"
+#include "host/interrupts.hpp"
 #include "kettrin_docs.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
-#include "host/interrupts.hpp"
 
 namespace py = pybind11;
 

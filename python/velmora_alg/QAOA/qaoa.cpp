@@ -18,6 +18,9 @@
 
 #include "convert.hpp"
 #include "error_text.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
+#include "memory_budget.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
@@ -25,9 +28,6 @@
 #include "velmora/circuit.hpp"
 #include "velmora/pauli.hpp"
 #include "velmora/state_vector.hpp"
-#include "host/interrupts.hpp"
-#include "host/without_gil.hpp"
-#include "memory_budget.hpp"
 
 namespace py = pybind11;
 
@@ -146,7 +146,8 @@ public:
             for (size_t x = 0; x < diagonal_.size(); ++x) e += std::norm(amps[x]) * diagonal_[x];
             return e;
         }
-        return h_.expectation(sv).real();
+        return velmora::host::without_gil_if(velmora::host::long_engine_work(n_, terms_.size()),
+                                             [&] { return h_.expectation(sv).real(); });
     }
 
 private:
@@ -483,6 +484,10 @@ Raises:
         gives no QCircuit. ImportError when "KETTRIN" is asked for and
         velmora_alg.QAOA.kettrin is missing. Errors of the optimiser pass
         through.
+    MemoryError: layers whose circuit would not fit in memory (naming its
+        size), before anything is built.
+    KeyboardInterrupt: Ctrl-C stops the optimisation within a fraction of
+        a second; the QAOA object stays usable.
 
 Example:
     >>> h = 1.0 * p_1(0) - 2.0 * p_1(1)

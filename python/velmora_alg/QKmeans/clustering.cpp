@@ -7,10 +7,10 @@
 
 #include "angle_encoding.hpp"
 #include "error_text.hpp"
-#include "python_ops.hpp"
-#include "swap_test.hpp"
 #include "host/interrupts.hpp"
 #include "host/without_gil.hpp"
+#include "python_ops.hpp"
+#include "swap_test.hpp"
 
 namespace velmora_alg::selvaro {
 

@@ -6,10 +6,10 @@
 
 #include "convert.hpp"
 #include "framework_gates.hpp"
+#include "host/without_gil.hpp"
 #include "python_ops.hpp"
 #include "velmora/program.hpp"
 #include "velmora/simulator.hpp"
-#include "host/without_gil.hpp"
 
 namespace velmora_alg::halvix {
 

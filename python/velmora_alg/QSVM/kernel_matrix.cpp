@@ -30,13 +30,13 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "feature_map.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
 #include "python_ops.hpp"
 #include "sample_states.hpp"
 #include "velmora/random.hpp"
 #include "velmora/sampling.hpp"
 #include "velmora/state_vector.hpp"
-#include "host/interrupts.hpp"
-#include "host/without_gil.hpp"
 
 namespace velmora_alg::halvix {
 

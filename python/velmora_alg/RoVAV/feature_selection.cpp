@@ -8,10 +8,10 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "framework_gates.hpp"
+#include "host/without_gil.hpp"
 #include "outcome_parsers.hpp"
 #include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
-#include "host/without_gil.hpp"
 
 namespace velmora_alg::brennik {
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "python_ops.hpp"
 #include "host/interrupts.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::brennik {
 

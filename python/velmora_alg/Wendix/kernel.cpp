@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "encoding.hpp"
-#include "memory_budget.hpp"
-#include "python_ops.hpp"
 #include "host/interrupts.hpp"
 #include "host/without_gil.hpp"
+#include "memory_budget.hpp"
+#include "python_ops.hpp"
 
 namespace velmora_alg::wendix {
 

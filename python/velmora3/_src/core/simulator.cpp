@@ -8,10 +8,10 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "host/without_gil.hpp"
 #include "uninitialised.hpp"
 #include "velmora/memory.hpp"
 #include "velmora/simulator.hpp"
-#include "host/without_gil.hpp"
 
 namespace velmora::bind {
 
