@@ -29,13 +29,17 @@ try:
     report = {{"interrupted": False, "seconds": time.monotonic() - started}}
 except KeyboardInterrupt:
     report = {{"interrupted": True, "seconds": time.monotonic() - started}}
-    interrupted_at = time.monotonic()
     try:
 {after}
         report["after"] = "ok"
     except BaseException as error:
         report["after"] = repr(error)
-sys.stdout.write(json.dumps(report) + "\\n")
+sys.stdout.write(json.dumps(report) + "\\n"); sys.stdout.flush()
+if not report["interrupted"]:
+    try:   # the signal is on its way: it must not reach the interpreter at exit
+        time.sleep(60)
+    except KeyboardInterrupt:
+        pass
 """
 
 
@@ -76,3 +80,46 @@ def run_child(code, timeout=None, env=None):
     timeout raises subprocess.TimeoutExpired)."""
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
                           timeout=timeout or STARTUP_TIMEOUT, env={**_child_env(), **(env or {})})
+
+
+_FORK_CHILD = """
+import json, os, signal, threading, time, warnings
+warnings.simplefilter("ignore", DeprecationWarning)   # fork() with threads running
+{setup}
+stop = threading.Event()
+def sample():
+    while not stop.is_set():
+{sample}
+sampler = threading.Thread(target=sample)
+sampler.start()
+time.sleep(0.2)
+failed = []
+for attempt in range({forks}):
+    pid = os.fork()
+    if pid == 0:
+        os._exit(0 if ({child_check}) else 1)
+    deadline = time.monotonic() + {child_timeout}
+    while (done := os.waitpid(pid, os.WNOHANG))[0] == 0 and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if done[0] == 0:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        failed.append((attempt, "hung"))
+    elif done[1] != 0:
+        failed.append((attempt, done[1]))
+stop.set()
+sampler.join()
+print(json.dumps(failed))
+"""
+
+
+def fork_drill(setup, sample, child_check, forks=40):
+    """Runs `setup`, then repeats `sample` in a thread while the main thread
+    forks `forks` times; each child evaluates `child_check` (an expression,
+    true when the child's own work succeeded). Returns the failed forks as
+    (attempt, "hung" or the child's wait status)."""
+    code = _FORK_CHILD.format(setup=textwrap.dedent(setup), sample=textwrap.indent(textwrap.dedent(sample), "        "),
+                              forks=forks, child_check=child_check, child_timeout=60 if SANITIZED else 20)
+    result = run_child(code)
+    assert result.returncode == 0, result.stderr[-3000:]
+    return json.loads(result.stdout.strip().splitlines()[-1])

@@ -4,7 +4,7 @@ children of a process whose other thread draws shots from a seeded
 simulator. Each case runs in its own interpreter (see process_drills)."""
 import pytest
 
-from process_drills import INTERRUPT_BOUND, SANITIZED, interrupt_drill, run_child
+from process_drills import INTERRUPT_BOUND, SANITIZED, fork_drill, interrupt_drill, run_child
 
 PROGRAM_22 = """
 import numpy as np
@@ -61,40 +61,14 @@ time.sleep({3.0 if SANITIZED else 1.0})
 
 
 def test_forked_children_draw_from_a_seeded_simulator_another_thread_uses():
-    result = run_child(f"""
-import os, signal, threading, time, warnings
-warnings.simplefilter("ignore", DeprecationWarning)   # fork() with threads running
+    # The simulator's own generator has its own lock, held by the sampling
+    # thread at fork time in many of the forks.
+    failed = fork_drill("""
 from velmora3.core import CPUQVM, H, QProg, measure
 qvm = CPUQVM(seed=7)
 prog = QProg(12)
 for q in range(12):
     prog << H(q)
 prog << measure(list(range(12)), list(range(12)))
-stop = threading.Event()
-def sample():
-    while not stop.is_set():
-        qvm.run(prog, 20000)
-sampler = threading.Thread(target=sample)
-sampler.start()
-time.sleep(0.2)
-failed = []
-for attempt in range(40):
-    pid = os.fork()
-    if pid == 0:
-        qvm.run(prog, 64)
-        os._exit(0 if sum(qvm.result().get_counts().values()) == 64 else 1)
-    deadline = time.monotonic() + {60 if SANITIZED else 20}
-    while (done := os.waitpid(pid, os.WNOHANG))[0] == 0 and time.monotonic() < deadline:
-        time.sleep(0.01)
-    if done[0] == 0:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        failed.append((attempt, "hung"))
-    elif done[1] != 0:
-        failed.append((attempt, done[1]))
-stop.set()
-sampler.join()
-print(failed)
-""")
-    assert result.returncode == 0, result.stderr[-3000:]
-    assert result.stdout.strip() == "[]", result.stdout
+""", "qvm.run(prog, 20000)", "qvm.run(prog, 64) or sum(qvm.result().get_counts().values()) == 64")
+    assert failed == []

@@ -4,7 +4,7 @@ thread samples. Each case runs in its own interpreter, so that a crash or a
 hang fails the case instead of the run."""
 import pytest
 
-from process_drills import SANITIZED, run_child
+from process_drills import SANITIZED, fork_drill, run_child
 
 # (id, setup, a call that daemon threads repeat until the program ends)
 DAEMON_CASES = [
@@ -45,39 +45,9 @@ def test_forked_children_run_while_another_thread_samples():
     # A thread keeps drawing shots (holding the shared generator's lock much
     # of the time) while the main thread forks: every child must be able to
     # draw its own shots.
-    result = run_child(f"""
-import os, signal, threading, time, warnings
-warnings.simplefilter("ignore", DeprecationWarning)   # fork() with threads running
+    failed = fork_drill("""
 from velmora3.core import QCircuit, Z
 from velmora_alg.Grover import Grover
 g = Grover(12, QCircuit() << Z(0).control(list(range(1, 12))))
-stop = threading.Event()
-def sample():
-    while not stop.is_set():
-        g.run(3, 4096)
-sampler = threading.Thread(target=sample)
-sampler.start()
-time.sleep(0.2)
-failed = []
-for attempt in range(40):
-    pid = os.fork()
-    if pid == 0:
-        try:
-            g.run(1, 64)
-        finally:
-            os._exit(0 if len(g.run(1, 64)) > 0 else 1)
-    deadline = time.monotonic() + {60 if SANITIZED else 20}
-    while (done := os.waitpid(pid, os.WNOHANG))[0] == 0 and time.monotonic() < deadline:
-        time.sleep(0.01)
-    if done[0] == 0:
-        os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
-        failed.append((attempt, "hung"))
-    elif done[1] != 0:
-        failed.append((attempt, done[1]))
-stop.set()
-sampler.join()
-print(failed)
-""")
-    assert result.returncode == 0, result.stderr[-3000:]
-    assert result.stdout.strip() == "[]", result.stdout
+""", "g.run(3, 4096)", "len(g.run(1, 64)) > 0")
+    assert failed == []

@@ -98,7 +98,7 @@ s = Selvaro(8, 1e-12)
     ("quantum-svr", """
 import numpy as np
 from velmora_alg.Wendix import Quantum_SVR
-X = np.random.default_rng(0).random((3000, 2)) * 10
+X = np.random.default_rng(0).random((6000, 2)) * 10
 m = Quantum_SVR(X, np.sin(X[:, 0]))
 """, "m.get_res()", "assert len(Quantum_SVR(X[:6], np.sin(X[:6, 0])).get_res()) >= 1"),
 ]

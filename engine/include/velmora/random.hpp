@@ -35,7 +35,7 @@ std::uint64_t entropy_seed();
 // counts[t] = the number of successes in `trials` draws of probability
 // probabilities[t] (clamped to [0, 1]), drawn in order from the shared
 // generator under one hold of its lock. A probability of 0 or 1 consumes no
-// random number.
+// random number; a NaN one is refused (std::invalid_argument) before any draw.
 void draw_binomials_shared(std::span<const double> probabilities, std::uint64_t trials,
                            std::span<std::uint64_t> counts);
 

@@ -4,6 +4,12 @@
 
 namespace velmora::host {
 
+namespace {
+
+bool never_stop(void*) { return false; }
+
+}  // namespace
+
 GilReleased::GilReleased() : state_((install_process_hooks(), PyEval_SaveThread())), scope_(&should_stop, this) {}
 
 GilReleased::~GilReleased() = default;
@@ -25,7 +31,14 @@ bool GilReleased::should_stop(void* self) {
     if (!on_main_thread()) return false;   // only the main thread runs signal handlers
     auto* released = static_cast<GilReleased*>(self);
     PyEval_RestoreThread(released->state_);   // the main thread is never ended at exit
-    const bool raised = PyErr_CheckSignals() != 0;
+    bool raised = false;
+    {
+        // A signal handler may call into the engine with the GIL held: that
+        // work must not ask this check again, which would wait for the GIL
+        // this thread holds.
+        const velmora::CancellationScope quiet(&never_stop, nullptr);
+        raised = PyErr_CheckSignals() != 0;
+    }
     released->state_ = PyEval_SaveThread();
     return raised;
 }
