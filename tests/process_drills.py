@@ -12,7 +12,15 @@ import sys
 import textwrap
 import time
 
+import pytest
+
 SANITIZED = os.environ.get("VELMORA_SANITIZED") == "1"
+
+# AddressSanitizer's allocator (in the GCC runtime the sanitizer build uses)
+# takes no care of fork(): a child forked while another thread is inside
+# malloc waits for ever on the sanitizer's own lock, whatever the program does.
+FORK_UNDER_SANITIZER = pytest.mark.skipif(
+    SANITIZED, reason="the sanitizer's allocator is not fork-safe: a child forked while another thread allocates hangs")
 
 # Generous: KeyboardInterrupt must come within about a second of SIGINT; the
 # sanitizer build runs everything several times slower.

@@ -4,7 +4,8 @@ children of a process whose other thread draws shots from a seeded
 simulator. Each case runs in its own interpreter (see process_drills)."""
 import pytest
 
-from process_drills import INTERRUPT_BOUND, SANITIZED, fork_drill, interrupt_drill, run_child
+from process_drills import (FORK_UNDER_SANITIZER, INTERRUPT_BOUND, SANITIZED, fork_drill, interrupt_drill,
+                           run_child)
 
 PROGRAM_22 = """
 import numpy as np
@@ -60,6 +61,7 @@ time.sleep({3.0 if SANITIZED else 1.0})
     assert result.returncode == 0, result.stderr[-3000:]
 
 
+@FORK_UNDER_SANITIZER
 def test_forked_children_draw_from_a_seeded_simulator_another_thread_uses():
     # The simulator's own generator has its own lock, held by the sampling
     # thread at fork time in many of the forks.

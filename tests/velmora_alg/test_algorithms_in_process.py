@@ -4,7 +4,7 @@ thread samples. Each case runs in its own interpreter, so that a crash or a
 hang fails the case instead of the run."""
 import pytest
 
-from process_drills import SANITIZED, fork_drill, run_child
+from process_drills import FORK_UNDER_SANITIZER, SANITIZED, fork_drill, run_child
 
 # (id, setup, a call that daemon threads repeat until the program ends)
 DAEMON_CASES = [
@@ -41,6 +41,7 @@ time.sleep({3.0 if SANITIZED else 1.0})
     assert result.returncode == 0, result.stderr[-3000:]
 
 
+@FORK_UNDER_SANITIZER
 def test_forked_children_run_while_another_thread_samples():
     # A thread keeps drawing shots (holding the shared generator's lock much
     # of the time) while the main thread forks: every child must be able to

@@ -1,7 +1,7 @@
 // Stopping long engine work from outside. The engine cannot know why work
 // should stop (a user pressed Ctrl-C, the host process is shutting down):
 // the code that starts the work installs a check for its thread, and the
-// engine's long loops ask it every few milliseconds of work. A check that
+// engine's long loops ask it every `check_interval` of work. A check that
 // answers true makes the loop throw Cancelled; the work is then abandoned,
 // and the objects the caller owns stay as they were before the call or as
 // valid partial results (a state that received some of its gates).
@@ -23,7 +23,9 @@ public:
 // `check_interval` of work.
 using CancelCheck = bool (*)(void* context);
 
-inline constexpr std::chrono::milliseconds check_interval{50};
+// A tenth of a second: Ctrl-C feels immediate, and a check that has to wait
+// for a lock (the GIL, when another Python thread runs) costs little.
+inline constexpr std::chrono::milliseconds check_interval{100};
 
 // Installs a check for the current thread for this object's lifetime (scopes
 // nest: the inner one is asked while it lives). Work with no scope installed

@@ -25,7 +25,7 @@ void GilReleased::raise_cancelled() {
     throw pybind11::error_already_set();
 }
 
-// Asked by the engine every ~50 ms of work, on this thread, without the GIL.
+// Asked by the engine every ~100 ms of work, on this thread, without the GIL.
 bool GilReleased::should_stop(void* self) {
     if (must_park()) return true;   // retake() parks the thread
     if (!on_main_thread()) return false;   // only the main thread runs signal handlers
