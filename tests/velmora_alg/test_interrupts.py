@@ -37,10 +37,12 @@ from velmora_alg.Pimbrel import QSpare_Code
 p = np.random.default_rng(0).random(2**16); p /= p.sum()
 q = QSpare_Code(p, 2**15, "fourier")
 """, "q.Quantum_Res()", "assert len(QSpare_Code([0.1, 0.2, 0.7, 0.0], 2, 'walsh').Quantum_Res()) == 4"),
+    # 4000 samples: eight million entries, interrupted long before numpy's
+    # eigensolver (which no signal interrupts) gets the matrix.
     ("qsvm-evaluate", """
 import numpy as np
 from velmora_alg.QSVM import QuantumKernel_tessik
-X = np.random.default_rng(0).random((1500, 2))
+X = np.random.default_rng(0).random((4000, 2))
 k = QuantumKernel_tessik(n_qbits=2)
 """, "k.evaluate(X)", "assert k.evaluate(X[:4]).shape == (4, 4)"),
     ("ostrel-training", """
