@@ -131,3 +131,24 @@ def fork_drill(setup, sample, child_check, forks=40):
     result = run_child(code)
     assert result.returncode == 0, result.stderr[-3000:]
     return json.loads(result.stdout.strip().splitlines()[-1])
+
+
+_DAEMON_EXIT_CHILD = """
+import threading, time
+{setup}
+def spin():
+    while True:
+{call}
+for _ in range({threads}):
+    threading.Thread(target=spin, daemon=True).start()
+time.sleep({seconds})
+"""
+
+
+def daemon_exit_drill(setup, call, threads=2):
+    """Runs `setup`, starts daemon threads that repeat `call` for ever, and
+    lets the program end a second later, with the threads inside calls.
+    Returns the CompletedProcess: a clean exit has return code 0."""
+    return run_child(_DAEMON_EXIT_CHILD.format(setup=textwrap.dedent(setup),
+                                               call=textwrap.indent(textwrap.dedent(call), "        "),
+                                               threads=threads, seconds=3.0 if SANITIZED else 1.0))

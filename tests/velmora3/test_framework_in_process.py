@@ -4,8 +4,7 @@ children of a process whose other thread draws shots from a seeded
 simulator. Each case runs in its own interpreter (see process_drills)."""
 import pytest
 
-from process_drills import (FORK_UNDER_SANITIZER, INTERRUPT_BOUND, SANITIZED, fork_drill, interrupt_drill,
-                           run_child)
+from process_drills import FORK_UNDER_SANITIZER, INTERRUPT_BOUND, daemon_exit_drill, fork_drill, interrupt_drill
 
 PROGRAM_22 = """
 import numpy as np
@@ -44,20 +43,13 @@ def test_ctrl_c_reaches_the_caller_promptly_and_leaves_objects_usable(setup, cal
 
 @pytest.mark.parametrize("attempt", range(3))
 def test_the_program_exits_cleanly_while_daemon_threads_evolve_states(attempt):
-    result = run_child(f"""
-import threading, time
+    result = daemon_exit_drill("""
 from velmora3.core import CNOT, H, QCircuit
 from velmora3.quantum_info import StateVector
 circuit = QCircuit()
 for k in range(200):
     circuit << H(k % 16) << CNOT(k % 16, (k + 1) % 16)
-def spin():
-    while True:
-        StateVector(16).evolve(circuit)
-for _ in range(2):
-    threading.Thread(target=spin, daemon=True).start()
-time.sleep({3.0 if SANITIZED else 1.0})
-""")
+""", "StateVector(16).evolve(circuit)")
     assert result.returncode == 0, result.stderr[-3000:]
 
 

@@ -4,7 +4,7 @@ thread samples. Each case runs in its own interpreter, so that a crash or a
 hang fails the case instead of the run."""
 import pytest
 
-from process_drills import FORK_UNDER_SANITIZER, SANITIZED, fork_drill, run_child
+from process_drills import FORK_UNDER_SANITIZER, daemon_exit_drill, fork_drill
 
 # (id, setup, a call that daemon threads repeat until the program ends)
 DAEMON_CASES = [
@@ -28,16 +28,7 @@ h = sum((1.0 + i) * p_1(i) for i in range(14))
 @pytest.mark.parametrize("attempt", range(3))
 @pytest.mark.parametrize("setup, call", [c[1:] for c in DAEMON_CASES], ids=[c[0] for c in DAEMON_CASES])
 def test_the_program_exits_cleanly_while_daemon_threads_are_inside_calls(setup, call, attempt):
-    result = run_child(f"""
-import threading, time
-{setup}
-def spin():
-    while True:
-        {call}
-for _ in range(2):
-    threading.Thread(target=spin, daemon=True).start()
-time.sleep({3.0 if SANITIZED else 1.0})
-""")
+    result = daemon_exit_drill(setup, call)
     assert result.returncode == 0, result.stderr[-3000:]
 
 
