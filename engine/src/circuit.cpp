@@ -42,7 +42,10 @@ Qubit Circuit::width() const {
     return w;
 }
 
-double run_memory_bytes(double gates) { return gates * (2.0 * sizeof(Gate) + sizeof(GateOp)); }
+double run_memory_bytes(double gates) {
+    // The builder's list of gates may hold twice its gates while it grows.
+    return gates * (3.0 * sizeof(Gate) + sizeof(GateOp));
+}
 
 double run_memory_bytes(const Circuit& circuit, double copies) {
     // A list of controls is a heap block of its qubits behind the

@@ -5,6 +5,8 @@ out-of-memory kill. The sizes here are beyond any machine's memory."""
 import numpy as np
 import pytest
 
+from process_drills import SANITIZED, run_child
+
 from velmora3.core import QCircuit, X
 from velmora3.hamiltonian import PauliOperator
 from velmora_alg.Grover import Grover
@@ -36,3 +38,22 @@ def test_builds_beyond_memory_are_refused_up_front(build, size):
 def test_builds_within_memory_still_run():
     assert Grover(2, oracle_of(1)).run(3, 16) != {}
     assert len(QAOA(many_term_hamiltonian(20, n=4)).run(layer=2)) == 3
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer's shadow memory needs far more address space than the cap")
+def test_a_grover_run_beyond_a_capped_address_space_is_refused_before_building():
+    # 20 variables and 2**20 iterations: about 86 million gates, some 24 GB
+    # to build and run; within an 8 GiB address space the refusal comes
+    # before any of it is built.
+    result = run_child("""
+import resource
+resource.setrlimit(resource.RLIMIT_AS, (8 << 30, 8 << 30))
+from velmora3.core import QCircuit, Z
+from velmora_alg.Grover import Grover
+try:
+    Grover(20, QCircuit() << Z(0).control(list(range(1, 20)))).run(2**20)
+except MemoryError as error:
+    print(error)
+""")
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert result.stdout.startswith("a Grover circuit of 1048576 iterations needs "), result.stdout
