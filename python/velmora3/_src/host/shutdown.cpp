@@ -59,8 +59,13 @@ PyMethodDef begin_exit_def{"_velmora_begin_exit", &begin_exit, METH_NOARGS,
                            "Parks the threads inside velmora calls before the interpreter exits."};
 
 // A forked child's only thread is the one that forked: it is the main
-// thread there, as the interpreter itself decides after fork.
-void note_forked_child() { main_thread_ident.store(PyThread_get_thread_ident(), std::memory_order_relaxed); }
+// thread there, as the interpreter itself decides after fork, and the only
+// thread that can be inside one of our calls (the exit hook would otherwise
+// wait for copies of threads that do not exist).
+void note_forked_child() {
+    main_thread_ident.store(PyThread_get_thread_ident(), std::memory_order_relaxed);
+    threads_in_calls.store(call_depth > 0 ? 1 : 0, std::memory_order_relaxed);
+}
 
 bool register_exit_hook() {
     PyObject* atexit = PyImport_ImportModule("atexit");
