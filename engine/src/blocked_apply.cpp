@@ -12,6 +12,7 @@
 
 #include "index_iteration.hpp"
 #include "threads.hpp"
+#include "velmora/cancel.hpp"
 
 namespace velmora {
 
@@ -189,8 +190,14 @@ bool blocking_may_help(Qubit n) { return chunk_qubits_for(n, max_threads()) != 0
 void apply_ops(Complex* state, Qubit n, std::span<const GateOp> ops) {
     const int threads = max_threads();
     const Qubit chunk_qubits = chunk_qubits_for(n, threads);
+    const Index size = Index{1} << n;
+    // Asked between passes over the state, never inside a parallel region.
+    CancellationPoint cancellation;
     if (chunk_qubits == 0) {
-        for (const GateOp& op : ops) apply_op(state, n, op, true);
+        for (const GateOp& op : ops) {
+            apply_op(state, n, op, true);
+            cancellation.add_work(size);
+        }
         return;
     }
     const Qubit min_low = tuning().min_segment_qubits;
@@ -210,11 +217,13 @@ void apply_ops(Complex* state, Qubit n, std::span<const GateOp> ops) {
             // One gate (or one too wide to block): a direct pass is as good.
             apply_op(state, n, ops[k], true);
             k = std::max(g.end, k + 1);
+            cancellation.add_work(size);
             continue;
         }
         if (!runner) runner = std::make_unique<Runner>(state, n, chunk_qubits, threads);
         runner->run(ops, g);
         k = g.end;
+        cancellation.add_work(size * (g.end - g.begin));
     }
 }
 

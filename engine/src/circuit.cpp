@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "gate_op.hpp"
 #include "velmora/memory.hpp"
 
 namespace velmora {
@@ -39,6 +40,21 @@ Qubit Circuit::width() const {
     Qubit w = 0;
     for (const Gate& g : gates_) w = std::max(w, g.max_qubit() + 1);
     return w;
+}
+
+double run_memory_bytes(double gates) {
+    // The builder's list of gates may hold twice its gates while it grows.
+    return gates * (3.0 * sizeof(Gate) + sizeof(GateOp));
+}
+
+double run_memory_bytes(const Circuit& circuit, double copies) {
+    // A list of controls is a heap block of its qubits behind the
+    // allocator's header, rounded up to 16 bytes.
+    double control_lists = 0.0;
+    for (const Gate& g : circuit.gates())
+        if (!g.controls().empty())
+            control_lists += 16.0 * static_cast<double>((g.controls().size() * sizeof(Qubit) + 15) / 16 + 1);
+    return run_memory_bytes(copies * static_cast<double>(circuit.size())) + 2.0 * copies * control_lists;
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "velmora/cancel.hpp"
 #include "velmora/memory.hpp"
 
 namespace velmora {
@@ -89,10 +90,15 @@ Circuit amplitude_encode(std::span<const Qubit> qubits, std::span<const Complex>
         level_mass[level].resize(below.size() / 2);
         for (size_t p = 0; p < level_mass[level].size(); ++p) level_mass[level][p] = below[2 * p] + below[2 * p + 1];
     }
+    // Building a controlled gate with its flips costs about as much as a few
+    // hundred amplitude updates.
+    constexpr std::uint64_t work_per_gate = 256;
+    CancellationPoint cancellation;
     for (size_t step = 0; step < n; ++step) {
         const size_t q = n - 1 - step;   // qubit being split; qubits above it form the branch
         const auto& children = level_mass[q];
         for (Index branch = 0; branch < (Index{1} << step); ++branch) {
+            cancellation.add_work(work_per_gate);
             const double w0 = children[2 * branch], w1 = children[2 * branch + 1];
             if (w1 == 0.0) continue;
             const double theta = 2.0 * std::atan2(std::sqrt(w1), std::sqrt(w0));
@@ -106,6 +112,7 @@ Circuit amplitude_encode(std::span<const Qubit> qubits, std::span<const Complex>
     for (Index k = 0; k < v.size(); ++k) {
         const double phase = std::arg(v[k]);
         if (mass[k] == 0.0 || phase == 0.0) continue;
+        cancellation.add_work(work_per_gate);
         if (n == 0) throw std::invalid_argument("amplitude_encode cannot give a single amplitude a phase without qubits");
         const Gate u1(GateKind::U1, std::span(&qubits[0], 1), std::span(&phase, 1));
         std::vector<Gate> flips;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "index_iteration.hpp"
+#include "velmora/cancel.hpp"
 
 namespace velmora {
 
@@ -239,7 +240,9 @@ void PauliOperator::to_matrix(Qubit n, std::span<Complex> out) const {
         throw std::invalid_argument("to_matrix needs " + std::to_string(dim * dim) + " entries, got " +
                                     std::to_string(out.size()));
     std::fill(out.begin(), out.end(), Complex{});
+    CancellationPoint cancellation;
     for (const auto& [s, c] : terms_) {
+        cancellation.add_work(dim);
         const PauliMasks m = masks_of(s);
         const Complex coef = times_i_power(c, m.y_count);
         for (Index col = 0; col < dim; ++col) {
@@ -255,7 +258,9 @@ Complex PauliOperator::expectation(const StateVector& state) const {
         throw std::invalid_argument("the operator acts on " + std::to_string(needed) + " qubits but the state has only " +
                                     std::to_string(state.n_qubits()));
     Complex total{};
+    CancellationPoint cancellation;
     for (const auto& [s, c] : terms_) {
+        cancellation.add_work(state.size());
         if (c == Complex{}) continue;
         const PauliMasks m = masks_of(s);
         total += times_i_power(c, m.y_count) * masked_overlap(state.amplitudes(), m.x_mask, m.z_mask);

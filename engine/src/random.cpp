@@ -1,8 +1,14 @@
 #include "velmora/random.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <random>
+#include <stdexcept>
+
+#include "velmora/fork_safe_mutex.hpp"
+#include "velmora/sampling.hpp"
 
 namespace velmora {
 
@@ -16,6 +22,16 @@ std::uint64_t splitmix(std::uint64_t& x) {
 }
 
 std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+Random& global_random() {
+    static Random generator(entropy_seed());
+    return generator;
+}
+
+ForkSafeMutex& global_random_mutex() {
+    static ForkSafeMutex mutex;
+    return mutex;
+}
 
 }  // namespace
 
@@ -43,19 +59,34 @@ std::uint64_t entropy_seed() {
     return (hi << 32) ^ lo ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-Random& global_random() {
-    static Random generator(entropy_seed());
-    return generator;
-}
-
-std::mutex& global_random_mutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 void seed_global_random(std::uint64_t seed) {
     const std::lock_guard lock(global_random_mutex());
     global_random() = Random(seed);
+}
+
+void draw_binomials_shared(std::span<const double> probabilities, std::uint64_t trials,
+                           std::span<std::uint64_t> counts) {
+    for (double p : probabilities)
+        if (std::isnan(p))
+            throw std::invalid_argument(
+                "cannot draw shots: the final state's probabilities are not finite (a NaN or infinite angle?)");
+    const std::lock_guard lock(global_random_mutex());
+    Random& random = global_random();
+    for (std::size_t t = 0; t < probabilities.size(); ++t) {
+        const double p = std::clamp(probabilities[t], 0.0, 1.0);
+        if (p >= 1.0)
+            counts[t] = trials;
+        else if (p <= 0.0)
+            counts[t] = 0;
+        else
+            counts[t] = std::binomial_distribution<std::uint64_t>(trials, p)(random);
+    }
+}
+
+std::vector<std::pair<Index, std::uint64_t>> sample_histogram_shared(std::span<const double> probs,
+                                                                     std::uint64_t shots) {
+    const std::lock_guard lock(global_random_mutex());
+    return sample_histogram(probs, shots, global_random());
 }
 
 }  // namespace velmora

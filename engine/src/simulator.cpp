@@ -113,8 +113,7 @@ std::vector<std::pair<Index, std::uint64_t>> Simulator::draw_shots(std::span<con
         const std::lock_guard lock(own_random_mutex_);
         return sample_histogram(probs, shots, *own_random_);
     }
-    const std::lock_guard lock(global_random_mutex());
-    return sample_histogram(probs, shots, global_random());
+    return sample_histogram_shared(probs, shots);
 }
 
 RunResult Simulator::run(const Program& program, std::int64_t shots) {

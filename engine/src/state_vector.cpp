@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blocked_apply.hpp"
+#include "velmora/cancel.hpp"
 #include "index_iteration.hpp"
 #include "velmora/kernels.hpp"
 #include "velmora/memory.hpp"
@@ -89,7 +90,11 @@ void StateVector::apply(const Circuit& circuit) {
     for (const Gate& g : circuit.gates()) check_width(g);
     if (!blocking_may_help(n_qubits_)) {
         // Small states: no list of lowered gates, no allocation at all.
-        for (const Gate& g : circuit.gates()) apply_op(data_.get(), n_qubits_, lower(g), true);
+        CancellationPoint cancellation;
+        for (const Gate& g : circuit.gates()) {
+            apply_op(data_.get(), n_qubits_, lower(g), true);
+            cancellation.add_work(size());
+        }
         return;
     }
     std::vector<GateOp> ops;

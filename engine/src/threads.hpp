@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-// Set by the fork handler in the child (engine/src/threads.cpp).
+// Set by the fork handler in the child (engine/src/fork.cpp).
 extern std::atomic<bool> forked_child;
 
 inline int engine_threads() {

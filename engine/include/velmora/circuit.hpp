@@ -38,4 +38,14 @@ private:
     std::vector<Gate> gates_;
 };
 
+// The memory, beyond the state, that running `copies` copies of `circuit`
+// in a row needs: each gate and its list of controls twice (the circuit a
+// builder makes, whose list may hold twice its gates while it grows, and the
+// program's copy of it) and the operation a run lowers each gate to. Lets a builder whose size follows a caller's integer
+// (iterations, layers) refuse before it builds.
+double run_memory_bytes(const Circuit& circuit, double copies);
+
+// The same for `gates` gates without extra controls.
+double run_memory_bytes(double gates);
+
 }  // namespace velmora

@@ -19,4 +19,8 @@ namespace velmora {
 std::vector<std::pair<Index, std::uint64_t>> sample_histogram(std::span<const double> probs, std::uint64_t shots,
                                                                Random& random);
 
+// sample_histogram with the shared generator (random.hpp), under its lock.
+std::vector<std::pair<Index, std::uint64_t>> sample_histogram_shared(std::span<const double> probs,
+                                                                     std::uint64_t shots);
+
 }  // namespace velmora

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "velmora/fork_safe_mutex.hpp"
 #include "velmora/program.hpp"
 #include "velmora/random.hpp"
 #include "velmora/state_vector.hpp"
@@ -70,7 +70,7 @@ private:
     // Runs of one simulator may come from several threads at once (they run
     // without the GIL): its own generator is drawn from under this lock, so
     // that a seeded simulator's draws stay a reproducible sequence.
-    mutable std::mutex own_random_mutex_;
+    mutable ForkSafeMutex own_random_mutex_;
 };
 
 }  // namespace velmora

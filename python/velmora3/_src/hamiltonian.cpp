@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "convert.hpp"
+#include "host/without_gil.hpp"
 #include "uninitialised.hpp"
 #include "velmora/memory.hpp"
 #include "velmora/pauli.hpp"
@@ -105,8 +106,7 @@ auto run_on(const PauliOperator& op, velmora::Index cost, Work work) {
     constexpr velmora::Index long_work = velmora::Index{1} << 16;
     if (cost * std::max<velmora::Index>(op.terms().size(), 1) < long_work) return work(op);
     const PauliOperator copy = op;
-    py::gil_scoped_release release;
-    return work(copy);
+    return velmora::host::without_gil([&] { return work(copy); });
 }
 
 py::array_t<std::complex<double>> to_matrix(const PauliOperator& op, py::handle n_obj) {

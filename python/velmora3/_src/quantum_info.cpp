@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "convert.hpp"
+#include "host/without_gil.hpp"
 #include "uninitialised.hpp"
 #include "velmora/state_vector.hpp"
 
@@ -33,10 +34,11 @@ Example:
                 // append to it during the run. The state itself never changes.
                 const velmora::Circuit circuit = c;
                 velmora::check_state_copies_fit(s.n_qubits(), 3);
-                py::gil_scoped_release release;
-                StateVector out = s;
-                out.apply(circuit);
-                return out;
+                return velmora::host::without_gil([&] {
+                    StateVector out = s;
+                    out.apply(circuit);
+                    return out;
+                });
             },
             py::arg("circuit"), "evolve(circuit) -> StateVector: the state after the circuit; this one is unchanged.")
         .def(

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -15,6 +14,9 @@
 #include "error_text.hpp"
 #include "finite_checks.hpp"
 #include "framework_gates.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
+#include "memory_budget.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
@@ -87,8 +89,7 @@ Circuit as_circuit(py::handle obj, const char* what) {
 // Shots drawn from the distribution by the framework's process-wide
 // generator, the one velmora3.core.seed() seeds.
 std::vector<std::pair<velmora::Index, std::uint64_t>> draw(const std::vector<double>& probs, std::uint64_t shots) {
-    std::lock_guard lock(velmora::global_random_mutex());
-    return velmora::sample_histogram(probs, shots, velmora::global_random());
+    return velmora::sample_histogram_shared(probs, shots);
 }
 
 // "x_{n-1} ... x_0": the outcome string of the variable register.
@@ -194,8 +195,7 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
                              << static_cast<long long>(max_total_qubits))
                     .raise(PyExc_ValueError);
             Circuit circuit = as_circuit(oracle_builder(qubit_index_list(n + m), current), "oracle_circuit");
-            py::gil_scoped_release release;
-            oracle = std::make_unique<Oracle>(n, m, std::move(circuit));
+            oracle = velmora::host::without_gil([&] { return std::make_unique<Oracle>(n, m, std::move(circuit)); });
         }
         oracle_threshold = py::reinterpret_borrow<py::object>(current);
         return *oracle;
@@ -206,6 +206,7 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
     oracle_for(threshold);
     Qubit misses = 0;
     for (std::uint64_t round = 1; misses < patience; ++round) {
+        velmora::host::check_interrupts();
         const std::uint64_t high = static_cast<std::uint64_t>(std::ceil(m_limit));
         const std::uint64_t rotations = py::int_(randint(0, high)).cast<std::uint64_t>();
         std::vector<double> probs;
@@ -213,8 +214,7 @@ py::object run_search(py::handle self, py::handle continue_times_obj, py::handle
             probs.assign(velmora::Index{1} << n, 1.0);
         } else {
             const Oracle& current = oracle_for(threshold);
-            py::gil_scoped_release release;
-            probs = current.probabilities(rotations, diffuser);
+            probs = velmora::host::without_gil([&] { return current.probabilities(rotations, diffuser); });
         }
         const auto histogram = draw(probs, shots_per_round);
         std::vector<Candidate> candidates;
@@ -279,6 +279,8 @@ Circuit grover_circuit(py::handle self, py::handle iterations_obj) {
     if (oracle.width() > n + ancillas)
         throw py::value_error("the oracle acts on qubits beyond the variables and ancillas");
     const Circuit diffuser = diffusion(n);
+    require_memory(velmora::run_memory_bytes(oracle, iterations) + velmora::run_memory_bytes(diffuser, iterations),
+                   ("a Grover circuit of " + std::to_string(iterations) + " iterations").c_str());
     Circuit c = hadamard_layer(n);
     for (Qubit r = 0; r < iterations; ++r) {
         c.append(oracle);
@@ -295,12 +297,10 @@ py::dict grover_run(py::handle self, py::handle iterations, py::handle shots_obj
     velmora::Program program(n + ancillas);
     program.append(c);
     for (Qubit q = 0; q < n; ++q) program.append(velmora::Measurement{q, q});
-    velmora::RunResult result;
-    {
-        py::gil_scoped_release release;
+    const velmora::RunResult result = velmora::host::without_gil([&] {
         velmora::Simulator simulator;
-        result = simulator.run(program, shots);
-    }
+        return simulator.run(program, shots);
+    });
     py::dict out;
     for (const auto& [key, count] : result.counts()) out[py::str(key)] = py::int_(count);
     return out;
@@ -377,6 +377,8 @@ Raises:
         infinity); "value_function's result must be finite, got nan" when the
         value of a measured outcome is NaN or infinite (it could not be
         ranked). Errors of the callbacks pass through.
+    KeyboardInterrupt: Ctrl-C stops the search between rounds and inside a
+        round's simulation (a large continue_times is not a fault).
 
 Example:
     >>> import numpy as np, velmora3.core
@@ -446,14 +448,17 @@ void define_grover(py::module_& m) {
                             });
     ns["circuit"] = make_method(module_name, "Grover", "circuit",
                            "circuit(self, iterations) -> QCircuit: H on the variables, then iterations x (oracle, diffusion).\n\n"
-                           "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
+                           "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit, MemoryError\n"
+                           "(naming the size) before building a circuit that would not fit in memory.\n\n"
                            "Example:\n    >>> from velmora3.core import QCircuit, Z\n    >>> [g.name for g in Grover(1, QCircuit() << Z(0)).circuit(1).gates()]   # H, oracle, diffusion\n"
                            "    ['H', 'Z', 'H', 'X', 'Z', 'X', 'H']",
                            {Parameter::required("iterations")},
                            [](BoundArguments a) { return py::cast(grover_circuit(a[0], a[1])); });
     ns["run"] = make_method(module_name, "Grover", "run",
                        "run(self, iterations, shots=64) -> dict[str, int]: counts of the variables after the search.\n\n"
-                       "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit.\n\n"
+                       "Raises TypeError / ValueError for bad counts or an oracle that is no QCircuit, MemoryError\n"
+                       "(naming the size) before building a circuit that would not fit in memory. Ctrl-C stops\n"
+                       "the run with KeyboardInterrupt.\n\n"
                        "Example:\n    >>> from velmora3.core import CZ, QCircuit\n    >>> Grover(2, QCircuit() << CZ(0, 1)).run(1)\n    {'11': 64}",
                        {Parameter::required("iterations"), Parameter::with_default("shots", py::int_(64))},
                        [](BoundArguments a) -> py::object { return grover_run(a[0], a[1], a[2]); });

@@ -11,6 +11,8 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "finite_checks.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
 #include "python_ops.hpp"
 #include "qubit_register.hpp"
 #include "register_overlap.hpp"
@@ -383,9 +385,10 @@ py::tuple traverse(const Coefficients& q) {
     if (const auto plain = plain_problem(q, n)) {
         std::vector<std::uint64_t> best;
         std::vector<size_t> set;
-        {
-            py::gil_scoped_release release;   // the doubles are ours
+        velmora::host::without_gil([&] {   // the doubles are ours
+            velmora::CancellationPoint cancellation;
             for (std::uint64_t i = 0; i < count; ++i) {
+                cancellation.add_work(n);
                 const double value = plain_value(*plain, i, set);
                 if (min_value > value) {
                     best.assign(1, i);
@@ -394,11 +397,12 @@ py::tuple traverse(const Coefficients& q) {
                     best.push_back(i);
                 }
             }
-        }
+        });
         for (std::uint64_t i : best) min_index.append(assignment_list(i, n));
         return traversal_result(min_index, min_value);
     }
     for (std::uint64_t i = 0; i < count; ++i) {
+        velmora::host::check_interrupts();
         py::list index = assignment_list(i, n);
         const double value = to_double(function_value(q, index));
         if (min_value > value) {

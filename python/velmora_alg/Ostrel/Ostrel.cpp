@@ -13,6 +13,7 @@
 #include "Ostrel_docs.hpp"
 #include "ansatz.hpp"
 #include "finite_checks.hpp"
+#include "host/without_gil.hpp"
 #include "module_imports.hpp"
 #include "outcome_parsers.hpp"
 #include "py_class.hpp"
@@ -132,7 +133,8 @@ velmora::StateVector trained_state(py::handle self, py::handle ls, const Registe
     require_finite_array(column_angles, "ls");
     velmora::Circuit circuit = ansatz_circuit(as_list(qubit_range(0, r.q0)), row_angles, r.depth);
     circuit.append(ansatz_circuit(as_list(qubit_range(r.q0, r.q0 + r.q1)), column_angles, r.depth));
-    state.apply(circuit);
+    velmora::host::without_gil_if(velmora::host::long_engine_work(state.n_qubits(), circuit.size()),
+                                  [&] { state.apply(circuit); });
     return state;
 }
 
@@ -174,7 +176,7 @@ py::object max_eig(py::handle self, py::handle return_mat, py::handle par, py::h
     require_finite_array(angles, "par");   // the angles this register's circuit reads, and no others
     circuit.append(ansatz_circuit(as_list(qubit_range(0, n)), angles, r.depth).dagger());
     velmora::StateVector state(n);
-    state.apply(circuit);
+    velmora::host::without_gil_if(velmora::host::long_engine_work(n, circuit.size()), [&] { state.apply(circuit); });
     return real_parts(state, {static_cast<py::ssize_t>(size_t{1} << n)});
 }
 

@@ -7,6 +7,7 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "framework_gates.hpp"
+#include "host/without_gil.hpp"
 #include "outcome_parsers.hpp"
 #include "py_class.hpp"
 #include "sparse_encoder.hpp"
@@ -91,8 +92,7 @@ velmora::RunResult run_exact(const velmora::Program& program) {
     velmora::Simulator simulator;
     // Small runs take microseconds; handing the GIL over would cost more.
     if (program.width() <= 10 && program.circuit().size() <= 1000) return simulator.run(program, shots);
-    py::gil_scoped_release release;
-    return simulator.run(program, shots);
+    return velmora::host::without_gil([&] { return simulator.run(program, shots); });
 }
 
 // An argument longer than any state this machine could hold is refused
@@ -131,7 +131,8 @@ velmora::Circuit preparation_circuit(const Collaborators& with, py::handle self,
     std::vector<Complex> v = encoder_amplitudes(selected, basis);
     normalise(v);
     const std::vector<velmora::Qubit> register_qubits = velmora::bind::to_qubits(qubits);
-    velmora::Circuit circuit = velmora::amplitude_encode(register_qubits, v);
+    velmora::Circuit circuit =
+        velmora::host::without_gil([&] { return velmora::amplitude_encode(register_qubits, v); });
     if (basis == Basis::walsh) {
         for (py::handle q : py::iter(py::reinterpret_borrow<py::object>(qubits)))
             circuit.append(framework_gate(velmora::GateKind::H, {q}));

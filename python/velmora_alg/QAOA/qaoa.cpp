@@ -19,6 +19,9 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "finite_checks.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
+#include "memory_budget.hpp"
 #include "py_class.hpp"
 #include "py_function.hpp"
 #include "python_ops.hpp"
@@ -87,9 +90,12 @@ public:
             for (const auto& f : s) diagonal = diagonal && f.letter == velmora::Pauli::Z;
             if (!s.empty()) terms_.emplace_back(s, c.real());
         }
+        require_memory(velmora::run_memory_bytes(static_cast<double>(layers) * gates_per_layer()),
+                       ("a QAOA circuit of " + std::to_string(layers) + " layers").c_str());
         if (diagonal) {
             diagonal_.assign(velmora::Index{1} << n_, 0.0);
             for (const auto& [s, c] : h.terms()) {
+                velmora::host::check_interrupts();
                 velmora::Index mask = 0;
                 for (const auto& f : s) mask |= velmora::Index{1} << f.qubit;
                 const double value = c.real();
@@ -142,8 +148,7 @@ public:
         }
         velmora::StateVector sv(n_);
         if (n_ >= 14) {
-            py::gil_scoped_release release;
-            sv.apply(c);
+            velmora::host::without_gil([&] { sv.apply(c); });
         } else {
             sv.apply(c);
         }
@@ -157,10 +162,21 @@ public:
             for (size_t x = 0; x < diagonal_.size(); ++x) e += std::norm(amps[x]) * diagonal_[x];
             return e;
         }
-        return h_.expectation(sv).real();
+        return velmora::host::without_gil_if(velmora::host::long_engine_work(n_, terms_.size()),
+                                             [&] { return h_.expectation(sv).real(); });
     }
 
 private:
+    // What append_cost and the default mixer add per layer.
+    double gates_per_layer() const {
+        double gates = n_;
+        for (const auto& [s, coefficient] : terms_) {
+            gates += 2.0 * static_cast<double>(s.size()) - 1.0;
+            for (const auto& f : s) gates += f.letter == velmora::Pauli::Z ? 0.0 : 2.0;
+        }
+        return gates;
+    }
+
     // exp(-i gamma H): each term c P as a basis change, a parity ladder onto
     // its last qubit, RZ(2 gamma c) and the ladder undone.
     void append_cost(Circuit& c, double gamma) const {
@@ -493,6 +509,10 @@ Raises:
         optimiser steps to angles beyond the doubles. ImportError when "KETTRIN" is asked for and
         velmora_alg.QAOA.kettrin is missing. Errors of the optimiser pass
         through.
+    MemoryError: layers whose circuit would not fit in memory (naming its
+        size), before anything is built.
+    KeyboardInterrupt: Ctrl-C stops the optimisation within a fraction of
+        a second; the QAOA object stays usable.
 
 Example:
     >>> h = 1.0 * p_1(0) - 2.0 * p_1(1)

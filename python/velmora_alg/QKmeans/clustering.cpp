@@ -9,6 +9,8 @@
 #include "angle_encoding.hpp"
 #include "error_text.hpp"
 #include "finite_checks.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
 #include "python_ops.hpp"
 #include "swap_test.hpp"
 
@@ -62,8 +64,7 @@ std::size_t cluster_count(py::handle k) {
 
 std::vector<std::size_t> assign(std::span<const QubitState> rows, std::span<const QubitState> centroids) {
     if (rows.size() * centroids.size() < tests_without_gil) return nearest_centroids(rows, centroids);
-    py::gil_scoped_release release;
-    return nearest_centroids(rows, centroids);
+    return velmora::host::without_gil([&] { return nearest_centroids(rows, centroids); });
 }
 
 bool uses_every_cluster(const std::vector<std::size_t>& labels, std::size_t k) {
@@ -149,6 +150,7 @@ py::object fit(py::handle self, py::handle data, const py::dict& module_globals)
     std::optional<std::vector<QubitState>> rows;      // the data's states, read at the first pass
     int restarts = 0;
     while (centroids_still_moving(error, upper_error, tol)) {
+        velmora::host::check_interrupts();
         const py::object centers = centers_new;
         if (!rows) {
             rows = encoder.row_states(data);

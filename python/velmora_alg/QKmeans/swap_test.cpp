@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
-#include <random>
 #include <stdexcept>
 
+#include "velmora/cancel.hpp"
 #include "velmora/gate.hpp"
 
 namespace velmora_alg::selvaro {
@@ -48,29 +47,39 @@ double ancilla_one_probability(const QubitState& a, const QubitState& b) {
     return std::clamp((1.0 - std::norm(overlap)) / 2, 0.0, 0.5);
 }
 
-std::uint64_t draw_ancilla_ones(double p, velmora::Random& random) {
-    if (p <= 0.0) return 0;
-    return std::binomial_distribution<std::uint64_t>(swap_test_shots, p)(random);
-}
-
 std::uint64_t draw_ancilla_ones_shared(const QubitState& a, const QubitState& b) {
-    const double p = ancilla_one_probability(a, b);
-    const std::lock_guard lock(velmora::global_random_mutex());
-    return draw_ancilla_ones(p, velmora::global_random());
+    const double p[1] = {ancilla_one_probability(a, b)};
+    std::uint64_t ones[1];
+    velmora::draw_binomials_shared(p, swap_test_shots, ones);
+    return ones[0];
 }
 
 std::vector<std::size_t> nearest_centroids(std::span<const QubitState> rows, std::span<const QubitState> centroids) {
+    // The tests' probabilities for a block of rows, then their draws in the
+    // same order (row by row, centroids in order) in one hold of the
+    // generator: a few locks in all, and memory that does not grow with the
+    // data.
+    constexpr std::size_t tests_per_block = std::size_t{1} << 14;
+    const std::size_t k = centroids.size();
+    const std::size_t rows_per_block = std::max<std::size_t>(1, tests_per_block / k);
+    std::vector<double> probabilities;
+    std::vector<std::uint64_t> ones;
     std::vector<std::size_t> labels(rows.size(), 0);
-    const std::lock_guard lock(velmora::global_random_mutex());
-    velmora::Random& random = velmora::global_random();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::uint64_t fewest = ~std::uint64_t{0};
-        for (std::size_t j = 0; j < centroids.size(); ++j) {
-            const std::uint64_t ones = draw_ancilla_ones(ancilla_one_probability(rows[r], centroids[j]), random);
-            if (ones < fewest) {   // strictly fewer: ties keep the lower index
-                fewest = ones;
-                labels[r] = j;
-            }
+    // A binomial draw costs about as much as a few dozen amplitude updates.
+    constexpr std::uint64_t work_per_test = 32;
+    velmora::CancellationPoint cancellation;
+    for (std::size_t first = 0; first < rows.size(); first += rows_per_block) {
+        cancellation.add_work(work_per_test * rows_per_block * k);
+        const std::size_t last = std::min(rows.size(), first + rows_per_block);
+        probabilities.clear();
+        for (std::size_t r = first; r < last; ++r)
+            for (const QubitState& centroid : centroids) probabilities.push_back(ancilla_one_probability(rows[r], centroid));
+        ones.resize(probabilities.size());
+        velmora::draw_binomials_shared(probabilities, swap_test_shots, ones);
+        for (std::size_t r = first; r < last; ++r) {
+            // Strictly fewer: ties keep the lower index.
+            const auto row_ones = ones.begin() + static_cast<std::ptrdiff_t>((r - first) * k);
+            labels[r] = static_cast<std::size_t>(std::min_element(row_ones, row_ones + static_cast<std::ptrdiff_t>(k)) - row_ones);
         }
     }
     return labels;

@@ -44,11 +44,9 @@ velmora::Program swap_test_program(double theta0, double phi0, double theta, dou
 // against rounding.
 double ancilla_one_probability(const QubitState& a, const QubitState& b);
 
-// Ancilla 1-count over swap_test_shots shots: Binomial(1024, p) from `random`.
-std::uint64_t draw_ancilla_ones(double p, velmora::Random& random);
-
-// One swap test on the simulators' shared generator (the one that
-// velmora3.core.seed() reseeds), holding its lock for the draw.
+// One swap test's ancilla 1-count over swap_test_shots shots,
+// Binomial(1024, p), drawn from the simulators' shared generator (the one
+// that velmora3.core.seed() reseeds).
 std::uint64_t draw_ancilla_ones_shared(const QubitState& a, const QubitState& b);
 
 // For every row state, the index of the centroid whose swap test gave the

@@ -6,6 +6,7 @@
 
 #include "convert.hpp"
 #include "framework_gates.hpp"
+#include "host/without_gil.hpp"
 #include "python_ops.hpp"
 #include "velmora/program.hpp"
 #include "velmora/simulator.hpp"
@@ -181,8 +182,7 @@ py::dict run_kernel_circuit(py::handle n_qbits, py::handle weights_x, py::handle
         result = simulator.run(program, kernel_shots);
     } else {
         // The program is this call's own: other threads may run meanwhile.
-        py::gil_scoped_release release;
-        result = simulator.run(program, kernel_shots);
+        result = velmora::host::without_gil([&] { return simulator.run(program, kernel_shots); });
     }
     py::dict counts;
     for (const auto& [key, count] : result.counts()) counts[py::str(key)] = py::int_(count);

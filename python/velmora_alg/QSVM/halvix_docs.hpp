@@ -183,6 +183,9 @@ Raises:
     The first entry that needs a run raises what _run_circuit would raise for
     it: a too short sample or an n_qbits below 2 (IndexError), a feature that
     is not a number (TypeError), a NaN or infinite feature (ValueError).
+    KeyboardInterrupt: Ctrl-C stops the entries within a fraction of a
+        second (numpy's eigh at the end, like any numpy call, runs to its
+        end first); the kernel object stays usable.
 
 Example:
     >>> import numpy as np

@@ -20,9 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +30,8 @@
 #include "convert.hpp"
 #include "error_text.hpp"
 #include "feature_map.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
 #include "python_ops.hpp"
 #include "sample_states.hpp"
 #include "velmora/random.hpp"
@@ -323,6 +323,7 @@ public:
         const SampleStates* failed = nullptr;
         Py_ssize_t failed_row = 0;
         for (std::size_t t = 0; t < entries.size(); ++t) {
+            velmora::host::check_interrupts();
             context_.prepare();
             const Pair p = entries[t];
             if (!x_states_.ensure(p.i, context_.qubits(), context_.n())) {
@@ -339,15 +340,17 @@ public:
         const std::size_t width = 2 * static_cast<std::size_t>(limit ? context_.n() : 0);
         probabilities_.resize(limit);
         const auto overlaps = [&](std::size_t begin, std::size_t end) {
+            velmora::CancellationPoint cancellation;   // asked on the calling thread's share
             for (std::size_t t = begin; t < end; ++t) {
+                cancellation.add_work(width);
                 const Pair p = entries[t];
                 probabilities_[t] = squared_overlap(x_states_.state(p.i), y_states_.state(p.j), width);
             }
         };
         const std::size_t threads = thread_count(limit * width);
         if (threads > 1) {
-            const py::gil_scoped_release release;   // the states and the buffer are this call's own
-            split_over_threads(limit, threads, overlaps);
+            // The states and the buffer are this call's own.
+            velmora::host::without_gil([&] { split_over_threads(limit, threads, overlaps); });
         } else {
             overlaps(0, limit);
         }
@@ -370,17 +373,8 @@ private:
                 (void)velmora::sample_histogram(probs, kernel_shots, unused);
             }
         }
-        const std::lock_guard lock(velmora::global_random_mutex());
-        velmora::Random& random = velmora::global_random();
-        for (std::size_t t = 0; t < limit; ++t) {
-            const double p = std::clamp(probabilities_[t], 0.0, 1.0);
-            if (p >= 1.0)
-                counts_[t] = kernel_shots;
-            else if (p <= 0.0)
-                counts_[t] = 0;
-            else
-                counts_[t] = std::binomial_distribution<std::uint64_t>(kernel_shots, p)(random);
-        }
+        velmora::draw_binomials_shared(std::span(probabilities_).first(limit), kernel_shots,
+                                       std::span(counts_).first(limit));
     }
 
     const py::module_& np_;
@@ -477,6 +471,7 @@ py::object evaluate_kernel(py::handle self, py::handle x_in, py::handle y_in) {
         PairCursor cursor(symmetric, nx, ny);
         std::vector<Pair> pending;
         for (Py_ssize_t start = 0; start < n_entries; start += pass) {
+            velmora::host::check_interrupts();
             const Py_ssize_t end = std::min(start + pass, n_entries);
             pending.clear();
             for (Py_ssize_t k = start; k < end; ++k) {

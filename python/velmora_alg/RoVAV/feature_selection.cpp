@@ -9,6 +9,7 @@
 #include "error_text.hpp"
 #include "finite_checks.hpp"
 #include "framework_gates.hpp"
+#include "host/without_gil.hpp"
 #include "outcome_parsers.hpp"
 #include "python_ops.hpp"
 #include "velmora/state_vector.hpp"
@@ -144,7 +145,7 @@ py::dict selection_distribution(py::handle self, py::handle para) {
     for (Qubit q = 0; q < n; ++q) qubits.append(py::int_(q));
     const velmora::Circuit circuit = selection_circuit(qubits, para, self.attr("select_num"));
     velmora::StateVector state(n);
-    state.apply(circuit);
+    velmora::host::without_gil_if(velmora::host::long_engine_work(n, circuit.size()), [&] { state.apply(circuit); });
     const std::vector<double> probs = state.probabilities();
     py::dict outcome;
     for (size_t k = 0; k < probs.size(); ++k) outcome[py::str(key_of(k, n))] = py::float_(probs[k]);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "encoding.hpp"
+#include "host/interrupts.hpp"
+#include "host/without_gil.hpp"
 #include "memory_budget.hpp"
 #include "python_ops.hpp"
 
@@ -96,7 +98,8 @@ void fill_from_rows(double* out, const std::vector<SampleAngles>& x_rows, const 
     const std::vector<Encoded>& cols = y_rows ? ys : xs;
     const size_t b = cols.size();
     const auto fill = [&] {
-        for (size_t i = 0; i < xs.size(); ++i)
+        velmora::CancellationPoint cancellation;   // asked when the GIL is given away
+        for (size_t i = 0; i < xs.size(); ++i, cancellation.add_work(b))
             for (size_t j = 0; j < b; ++j)
                 out[i * b + j] = (!y_rows && j < i) ? out[j * b + i] : fidelity(xs[i], cols[j]);
     };
@@ -107,8 +110,7 @@ void fill_from_rows(double* out, const std::vector<SampleAngles>& x_rows, const 
         finite(cols)) {
         // Only the vectors above and the new matrix, which no Python code can
         // reach yet, are touched.
-        py::gil_scoped_release unlocked;
-        fill();
+        velmora::host::without_gil(fill);
     } else {
         fill();
     }
@@ -124,6 +126,7 @@ void fill_from_sequences(double* out, py::handle X, py::handle Y, Py_ssize_t a, 
     std::vector<Encoded> cols;
     cols.reserve(static_cast<size_t>(std::min<Py_ssize_t>(b, 1 << 16)));
     for (Py_ssize_t i = 0; i < a; ++i) {
+        velmora::host::check_interrupts();
         py::object x_row;
         Encoded x{};
         for (Py_ssize_t j = 0; j < b; ++j) {
@@ -144,6 +147,7 @@ void fill_by_calls(py::array_t<double>& matrix, py::handle self, py::object dist
                    Py_ssize_t a, Py_ssize_t b) {
     for (Py_ssize_t i = 0; i < a; ++i)
         for (Py_ssize_t j = 0; j < b; ++j) {
+            velmora::host::check_interrupts();
             if (i > 0 || j > 0) dist = checked(PyObject_GetAttrString(self.ptr(), "dist"));
             const py::object x_row = item(X, i), y_row = item(Y, j);
             const py::object value = checked(PyObject_CallFunctionObjArgs(dist.ptr(), x_row.ptr(), y_row.ptr(), nullptr));

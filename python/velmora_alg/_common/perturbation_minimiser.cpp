@@ -3,6 +3,7 @@
 #include "arg_checks.hpp"
 #include "error_text.hpp"
 #include "finite_checks.hpp"
+#include "host/interrupts.hpp"
 #include "python_ops.hpp"
 
 namespace velmora_alg {
@@ -67,7 +68,7 @@ py::object minimise_by_perturbation(PerturbationRun& run, const PerturbationGain
     // it: that is the objective's answer, not an overflow of ours.
     bool values_finite = true;
     for (long long k = 1; run.runs(k); ++k) {
-        if (PyErr_CheckSignals() < 0) throw py::error_already_set();
+        velmora::host::check_interrupts();
         const py::object ak = gain("step", k, gains.a, gains.step_offset, gains.alpha);
         const py::object ck = gain("perturbation", k, gains.c, gains.perturbation_offset, gains.gamma);
         const py::object delta = choice(signs, py::arg("size") = size);

@@ -2,9 +2,13 @@
 
 #include <pybind11/detail/exception_translation.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+
+#include "host/shutdown.hpp"
 
 namespace velmora_alg {
 
@@ -134,6 +138,9 @@ PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, Py
         bound = heap_bound;
     }
     try {
+        // Counts this thread as inside a call until it returns, so that an
+        // exiting interpreter waits for it instead of ending it in our frames.
+        const velmora::host::CallGuard inside_call;
         py::object extra;
         if (f.var_keyword) {
             extra = py::dict();
@@ -146,6 +153,8 @@ PyObject* call_function(PyObject* self, PyObject* const* args, size_t nargsf, Py
         py::object result = f.body(bound);
         // A body without a result value returns None, as a Python function does.
         return result ? result.release().ptr() : Py_NewRef(Py_None);
+    } catch (abi::__forced_unwind&) {
+        throw;
     } catch (...) {
         py::detail::try_translate_exceptions();
         return nullptr;

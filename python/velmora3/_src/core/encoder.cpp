@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "host/without_gil.hpp"
 #include "uninitialised.hpp"
 #include "velmora/encode.hpp"
 #include "velmora/memory.hpp"
@@ -37,7 +39,15 @@ struct Encoder {
         const auto v = py::array_t<std::complex<double>, py::array::c_style | py::array::forcecast>::ensure(values);
         if (!v) throw py::type_error("amplitude_encode needs a vector of numbers");
         if (v.ndim() != 1) throw py::value_error("amplitude_encode needs a one-dimensional vector");
-        circuit = velmora::amplitude_encode(q, std::span(v.data(), static_cast<size_t>(v.size())));
+        const std::span<const std::complex<double>> amplitudes(v.data(), static_cast<size_t>(v.size()));
+        if (q.size() < 12) {   // microseconds: not worth handing the GIL over
+            circuit = velmora::amplitude_encode(q, amplitudes);
+            return;
+        }
+        // The encoding reads its own copy: another thread may write to the
+        // caller's array meanwhile.
+        const std::vector<std::complex<double>> copy(amplitudes.begin(), amplitudes.end());
+        circuit = velmora::host::without_gil([&] { return velmora::amplitude_encode(q, copy); });
     }
 };
 

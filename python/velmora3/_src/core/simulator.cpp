@@ -8,6 +8,7 @@
 
 #include "bindings.hpp"
 #include "convert.hpp"
+#include "host/without_gil.hpp"
 #include "uninitialised.hpp"
 #include "velmora/memory.hpp"
 #include "velmora/simulator.hpp"
@@ -59,8 +60,7 @@ public:
             // The run reads its own copy: without the GIL another thread may
             // append to (or re-initialise) the Python-owned program meanwhile.
             const Program copy = program;
-            py::gil_scoped_release release;
-            result = simulator_.run(copy, shots);
+            result = velmora::host::without_gil([&] { return simulator_.run(copy, shots); });
         }
         last_ = std::make_shared<const RunResult>(std::move(result));
     }
