@@ -93,13 +93,17 @@ def blas_limit(threads):
     return threadpool_limits(limits=threads, user_api="blas")
 
 
-def check_against_exact(name, matrix, exact):
-    """The largest and mean difference from the exact kernel; fails beyond sampling noise."""
+def check_against_exact(name, matrix, exact, symmetric_peer=False):
+    """The mean and largest difference from the exact kernel; fails beyond sampling noise.
+
+    1024 shots give each entry a standard deviation of at most 0.016, so a mean
+    difference near 0.01 and a largest one below 0.1. The peer's symmetric
+    matrix is the exception for the largest difference: it projects a
+    non-symmetric draw with a general eigensolver, which moves single entries
+    farther (0.2 on 10 x 10), so only its mean is held to the noise bound.
+    """
     diff = np.abs(matrix - exact)
-    # 1024 shots: a standard deviation of at most 0.016 per entry, so a mean
-    # difference near 0.01; the peer's projection of its symmetric matrix
-    # (below) about doubles that, which is still sampling noise.
-    if diff.max() >= 0.15 or diff.mean() >= 0.03:
+    if diff.mean() >= 0.03 or (diff.max() >= 0.15 and not symmetric_peer):
         raise SystemExit(f"{name}: differs from the exact kernel by {diff.max():.3f} (mean {diff.mean():.4f})")
     return diff.mean(), diff.max()
 
@@ -142,7 +146,8 @@ def main():
                                                          "peer": lambda: run_peer(case)})
                 exact = peer["exact"].evaluate(*case)
                 for side in ("ours", "peer"):
-                    mean, largest = check_against_exact(f"{side}, {method}, {label}", results[side], exact)
+                    mean, largest = check_against_exact(f"{side}, {method}, {label}", results[side], exact,
+                                                        symmetric_peer=side == "peer" and len(case) == 1)
                     checks.append(f"{method}, {label}, {'velmora_alg' if side == 'ours' else 'qiskit'}: "
                                   f"mean |difference from exact| {mean:.4f}, largest {largest:.4f}")
                 if len(case) == 2:

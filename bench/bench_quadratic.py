@@ -36,6 +36,8 @@ Run: python bench/bench_quadratic.py [--n 12] [--seeds 5] [--patience 3,10] [--l
 import argparse
 import contextlib
 import io
+import json
+import os
 import resource
 import signal
 import statistics
@@ -51,8 +53,6 @@ from velmora_alg.Mivesk import Mivesk_GAS_dunvel, Mivesk_QAOA, QuadraticBinary
 from timing import fmt_time, interleaved, seconds_of
 
 SAMPLES = 1024
-PEER_IMPORTS = ("import qiskit_optimization.algorithms, qiskit_algorithms, qiskit_aer.primitives, "
-                "qiskit.primitives")
 
 
 def random_qubo(n, seed):
@@ -85,11 +85,35 @@ def with_timeout(seconds, f):
         signal.signal(signal.SIGALRM, previous)
 
 
-def import_seconds(statement, repeats=3):
-    """Median time of `statement` in fresh interpreters (their start-up excluded)."""
-    code = f"import time; t = time.perf_counter(); {statement}; print(time.perf_counter() - t)"
-    return statistics.median(float(subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                                                  check=True).stdout.split()[-1]) for _ in range(repeats))
+IMPORTS = {"velmora": "import velmora_alg.Mivesk",
+           "qiskit": "import qiskit.primitives, qiskit_aer.primitives, qiskit_algorithms, qiskit_optimization.algorithms"}
+
+
+def fresh_costs(side, n, import_seconds):
+    """In a fresh interpreter that has just imported one side's modules (in
+    `import_seconds`): the seconds of its first 1-layer QAOA run and of a second one."""
+    costs = {"import": import_seconds}
+    problem = random_qubo(n, 5)
+    if side == "velmora":
+        runs = {"QAOA": lambda: Mivesk_QAOA(problem).run(layer=1, optimizer="SLSQP")}
+    else:
+        peer = PeerQaoa(quadratic_program(problem, n), seed=0)
+        runs = {"VQE": lambda: peer.same_method(1), "QAOA": lambda: peer.sampler(1)}
+    for label, run in runs.items():
+        costs[f"first {label}"] = seconds_of(run)[0]
+        costs[f"second {label}"] = seconds_of(run)[0]
+    return costs
+
+
+def one_time_costs(side, n, repeats=3):
+    """fresh_costs of `side`, each in a new interpreter whose first act is the
+    import; medians of `repeats`."""
+    code = (f"import time; t = time.perf_counter(); {IMPORTS[side]}; t = time.perf_counter() - t; "
+            f"import json, sys; sys.path.insert(0, {os.path.dirname(os.path.abspath(__file__))!r}); "
+            f"import bench_quadratic as b; print(json.dumps(b.fresh_costs({side!r}, {n}, t)))")
+    runs = [json.loads(subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                      check=True).stdout.splitlines()[-1]) for _ in range(repeats)]
+    return {key: statistics.median(r[key] for r in runs) for key in runs[0]}
 
 
 def quadratic_program(problem, n):
@@ -279,15 +303,12 @@ def qaoa(problem, qp, n, optimum, layer_counts, repeats, timeout):
     peer = PeerQaoa(qp, seed=0) if qp is not None else None
     print(f"QAOA from the same starting point (our ramp), SLSQP; times are medians of {max(repeats, 3)} runs, "
           "the solvers alternating; figures from the exact final state at each solver's parameters")
-    line = f"one-time costs: importing velmora_alg.Mivesk {fmt_time(import_seconds('import velmora_alg.Mivesk'))}"
+    costs = {"velmora": one_time_costs("velmora", n)}
     if peer:
-        line += f"; importing qiskit's modules {fmt_time(import_seconds(PEER_IMPORTS))}"
-    first = {"velmora": seconds_of(Mivesk_QAOA(problem).run, layer=1, optimizer="SLSQP")[0]}
-    if peer:
-        first["qiskit VQE"] = seconds_of(peer.same_method, 1)[0]
-        first["qiskit QAOA"] = seconds_of(peer.sampler, 1)[0]
-    print(line + "; first call at 1 layer (modules loaded on first use): "
-          + ", ".join(f"{k} {fmt_time(v)}" for k, v in first.items()))
+        costs["qiskit"] = one_time_costs("qiskit", n)
+    print("one-time costs, in a fresh interpreter (medians of 3): "
+          + "; ".join(f"{side}: " + ", ".join(f"{k} {fmt_time(v)}" for k, v in c.items()) for side, c in costs.items())
+          + " (importing the modules, then the first and a second 1-layer run)")
     header = (f"{'solver':<52}{'layers':>7}{'time':>10}{'<Q>':>9}{'P(opt)':>9}{'most probable':>15}"
               f"{'returned':>10}{'best of 1024':>14}")
     for layers in layer_counts:

@@ -71,7 +71,7 @@ def kernel_series(counts, progress):
         if peer:
             exact = peer["exact"].evaluate(x)
             for label, matrix in results.items():
-                check_against_exact(label, matrix, exact)
+                check_against_exact(label, matrix, exact, symmetric_peer=label != "velmora_alg")
         for label, seconds in medians.items():
             out[label][n] = seconds
     return out
