@@ -73,6 +73,16 @@ class Timeout(Exception):
     pass
 
 
+def timed_out(error):
+    """Whether `error` is the alarm of with_timeout, or an error raised while
+    handling it (qiskit wraps a failed job's exception in its own)."""
+    while error is not None:
+        if isinstance(error, Timeout):
+            return True
+        error = error.__cause__ or error.__context__
+    return False
+
+
 def with_timeout(seconds, f):
     def expire(signum, frame):
         raise Timeout()
@@ -184,7 +194,9 @@ def gas(problem, qp, n, optimum, value_qubits, patiences, seeds, timeout):
                 try:
                     seconds, (value, rounds) = seconds_of(run)
                     runs[label].append((seconds, value, rounds))
-                except Timeout:
+                except Exception as error:
+                    if not timed_out(error):
+                        raise
                     runs[label].append((timeout, None, None))
         for label, results in runs.items():
             if not results:
@@ -322,7 +334,9 @@ def qaoa(problem, qp, n, optimum, layer_counts, repeats, timeout):
         print()
         try:
             medians, results = interleaved(repeats, runners)
-        except Timeout:
+        except Exception as error:
+            if not timed_out(error):
+                raise
             print(f"{layers} layer(s): a qiskit run took longer than {timeout} s")
             continue
         rng = np.random.default_rng(layers)

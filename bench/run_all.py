@@ -86,7 +86,7 @@ SECTIONS = [
             "the exact fidelity kernel of the same two-qubit encoding (the headline); a second row times one "
             "circuit per kernel entry on both sides, which is not the same output (ours exact probabilities, "
             "qiskit's sampled with 1024 shots) and so carries no ratio. No peer wins here."),
-    Section("quadratic", "Quadratic binary optimisation", "bench_quadratic.py", ("--peer-timeout", "300"),
+    Section("quadratic", "Quadratic binary optimisation", "bench_quadratic.py", ("--peer-timeout", "180"),
             ("--n", "6", "--seeds", "5", "--patience", "3,5", "--layers", "1", "--peer-timeout", "120"),
             "Grover adaptive search at equal patience (both stop after the same number of rounds without "
             "improvement) over five seeds each, against qiskit-optimization's GroverOptimizer with Aer's "
