@@ -9,18 +9,18 @@ iterations, two evaluations per iteration:
 - a 6-qubit energy: the exact expectation of a diagonal cost (a field on every
   qubit) after RY rotations, evaluated with velmora3 for both optimisers.
 
-Timed: the whole minimisation (median of a few runs). Checked: both reach a
-final value close to the minimum (and to each other).
+Timed: the whole minimisation (median of 3 runs, ours and SPSA's alternating).
+Checked: both reach a final value close to the minimum.
 
     python bench/bench_kettrin.py [--quick]
 """
 import argparse
-import statistics
-import time
 
 import numpy as np
 
 from velmora_alg.QAOA import kettrin_minimize
+
+from timing import MIN_REPEATS, interleaved
 
 A_GAIN, C_GAIN, A_OFFSET, ALPHA, GAMMA = 0.3, 0.1, 10, 0.602, 0.101
 
@@ -71,13 +71,9 @@ def qiskit_spsa(f, x0, iterations):
     return spsa.minimize(f, np.asarray(x0, dtype=float)).x
 
 
-def timed(run, repeats):
-    times, result = [], None
-    for _ in range(repeats):
-        start = time.perf_counter()
-        result = run()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times), result
+def check(name, label, value, minimum, tolerance):
+    if value - minimum > tolerance:
+        raise SystemExit(f"{name}: {label} ends at {value:.4f}, more than {tolerance} above the minimum {minimum:.4f}")
 
 
 def main():
@@ -85,7 +81,7 @@ def main():
     parser.add_argument("--quick", action="store_true")
     args = parser.parse_args()
     iterations = 100 if args.quick else 1000
-    repeats = 1 if args.quick else 3
+    repeats = MIN_REPEATS
     energy, energy_min = make_energy()
     workloads = [("10-d noisy bowl", bowl, np.zeros(10), 0.0),
                  ("6-qubit energy", energy, np.full(6, 0.3), energy_min)]
@@ -94,17 +90,26 @@ def main():
         peer = f"qiskit-algorithms {qiskit_algorithms.__version__} SPSA"
     except ImportError:
         peer = None
-    print(f"{iterations} iterations each; times are medians of {repeats}; ratio = SPSA / ours")
+    print(f"{iterations} iterations each; times are medians of {repeats}, ours and SPSA's runs alternating; "
+          f"ratio = SPSA / ours; the final values of the timed runs are checked against the minimum")
     print(f"{'workload':<18}{'ours':>10}{'SPSA':>10}{'ratio':>8}   final value ours / SPSA (minimum)")
+    # 1000 iterations get within hundredths of the minimum; 100 only part of the way.
+    tolerance = 2.0 if args.quick else 0.05
     for name, f, x0, minimum in workloads:
         np.random.seed(0)
-        t_ours, x_ours = timed(lambda: ours(f, x0, iterations), repeats)
+        runners = {"ours": lambda: ours(f, x0, iterations)}
         if peer:
-            t_peer, x_peer = timed(lambda: qiskit_spsa(f, x0, iterations), repeats)
-            print(f"{name:<18}{t_ours * 1e3:>8.1f}ms{t_peer * 1e3:>8.1f}ms{t_peer / t_ours:>8.1f}   "
-                  f"{f(x_ours):.4f} / {f(x_peer):.4f} ({minimum:.4f})")
+            runners["SPSA"] = lambda: qiskit_spsa(f, x0, iterations)
+        medians, results = interleaved(repeats, runners)
+        for label, x in results.items():
+            check(name, label, f(x), minimum, tolerance)
+        if peer:
+            print(f"{name:<18}{medians['ours'] * 1e3:>8.1f}ms{medians['SPSA'] * 1e3:>8.1f}ms"
+                  f"{medians['SPSA'] / medians['ours']:>8.1f}   {f(results['ours']):.4f} / {f(results['SPSA']):.4f} "
+                  f"({minimum:.4f})")
         else:
-            print(f"{name:<18}{t_ours * 1e3:>8.1f}ms{'-':>10}{'-':>8}   {f(x_ours):.4f} ({minimum:.4f})")
+            print(f"{name:<18}{medians['ours'] * 1e3:>8.1f}ms{'-':>10}{'-':>8}   {f(results['ours']):.4f} "
+                  f"({minimum:.4f})")
     if not peer:
         print("qiskit-algorithms is not installed: pip install qiskit-algorithms")
 

@@ -2,15 +2,18 @@
 
 Ostrel_min (SLSQP with finite-difference gradients, every loss evaluation a
 fresh exact simulation) on random 8 x 8 and 16 x 16 matrices, with the final
-loss and the largest singular values against numpy's.
+loss and the largest singular values against numpy's. Times are medians of 3
+trainings from the same starting point.
 
 Run: python bench/bench_ostrel.py
 """
-import time
+import statistics
 
 import numpy as np
 
 from velmora_alg.Ostrel import SVD
+
+from timing import MIN_REPEATS, seconds_of
 
 
 def main():
@@ -26,9 +29,13 @@ def main():
             calls += 1
             return loss(ls, return_type)
 
-        start = time.perf_counter()
-        par = svd.Ostrel_min()
-        seconds = time.perf_counter() - start
+        times = []
+        for _ in range(MIN_REPEATS):
+            np.random.seed(1000 + size)   # the same random starting parameters every time
+            seconds, par = seconds_of(svd.Ostrel_min)
+            times.append(seconds)
+        seconds = statistics.median(times)
+        np.random.seed(1000 + size)
         svd.loss = counted
         svd.Ostrel_min()
         del svd.loss

@@ -9,7 +9,7 @@ Run: python bench/bench_pimbrel.py
 import numpy as np
 
 from velmora_alg.Pimbrel import QSpare_Code
-from timing import best_of
+from timing import median_of
 
 
 def report(label, seconds):
@@ -26,20 +26,20 @@ def main():
     n = 16
     p = normal_density(2**n)
     code = QSpare_Code(p, cut_length=64, mode="fourier")
-    report(f"QSpare_Code(2^{n} floats)", best_of(5, QSpare_Code, p, 64, "fourier"))
-    report(f"Quantum_Res, 2^{n} points, fourier, cut_length 64", best_of(10, code.Quantum_Res))
+    report(f"QSpare_Code(2^{n} floats)", median_of(5, QSpare_Code, p, 64, "fourier"))
+    report(f"Quantum_Res, 2^{n} points, fourier, cut_length 64", median_of(10, code.Quantum_Res))
     coefficients = code.Transform(code.amp)
-    report(f"  Transform (SciPy fft), 2^{n} points", best_of(10, code.Transform, code.amp))
+    report(f"  Transform (SciPy fft), 2^{n} points", median_of(10, code.Transform, code.amp))
     report(f"  select_top_n_complex_numbers, 2^{n} complex, n=64",
-           best_of(10, code.select_top_n_complex_numbers, coefficients, 64))
-    report(f"  quantum_cir, {n} qubits", best_of(10, code.quantum_cir, list(range(n))))
+           median_of(10, code.select_top_n_complex_numbers, coefficients, 64))
+    report(f"  quantum_cir, {n} qubits", median_of(10, code.quantum_cir, list(range(n))))
     gates = len(code.quantum_cir(list(range(n))).gates())
     out = np.array(code.Quantum_Res())
     print(f"  circuit of {gates} gates; L1 distance to the input {np.abs(out - p).sum():.4f}")
 
     for m in (10, 12):
         walsh = QSpare_Code(normal_density(2**m), cut_length=64)
-        report(f"Quantum_Res, 2^{m} points, walsh (SymPy fwht), cut_length 64", best_of(3, walsh.Quantum_Res))
+        report(f"Quantum_Res, 2^{m} points, walsh (SymPy fwht), cut_length 64", median_of(3, walsh.Quantum_Res))
 
 
 if __name__ == "__main__":

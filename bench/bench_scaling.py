@@ -1,89 +1,79 @@
-"""How the cost grows: engine time per gate against qubit count, and the
-quantum kernel's time against the number of samples. Draws both as PNG files.
+"""How the cost grows: engine time per gate against qubit count, and the quantum
+kernel's time against the number of samples. Draws both as PNG files.
 
     python bench/bench_scaling.py [--out bench/figures] [--max-qubits 26]
 
-Engine: `layered_random` circuits (RX/RY/RZ on every qubit, then CNOT/CZ on
-neighbouring pairs), StateVector(n).evolve, median of a few runs divided by the
-number of gates, single-threaded (OMP_NUM_THREADS=1 in a subprocess) and on
-all cores; qulacs beside it when installed (same circuit, reused state).
-Kernel: QuantumKernel_tessik(n_qbits=2).evaluate(x) on N random 2-feature
-samples, N from 10 to 400.
+Engine: the brick-wall circuit of bench_engine.py (10 layers of RX/RY/RZ on
+every qubit, then CNOT/CZ on neighbouring pairs), the same depth at every size,
+StateVector(n).evolve against qulacs's update_quantum_state on the circuit as
+built (a reused state), one thread and all cores; median of 3 repetitions
+(5 below 20 qubits) divided by the number of gates, the two libraries
+alternating. Their final states are compared at every size.
+Kernel: QuantumKernel_tessik(n_qbits=2).evaluate(x) against qiskit-machine-
+learning's FidelityStatevectorKernel(shots=1024) (the same method: one state
+per sample, a binomial draw per entry) on N random 2-feature samples, N from
+10 to 400, both symmetric; both compared with the exact kernel.
 """
 import argparse
-import json
-import os
 import pathlib
-import statistics
-import subprocess
 import sys
-import time
+
+import numpy as np
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+from bench_engine import compare_answers, interleaved_times  # noqa: E402
+from timing import MIN_REPEATS, interleaved  # noqa: E402
+from workers import Worker, thread_env  # noqa: E402
 
-def median_time(fn, reps):
-    times = []
-    for _ in range(reps):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+CASE = "brick"
+LIBRARIES = ("velmora3", "qulacs")
 
 
-def engine_worker(library, sizes):
-    """Seconds per gate for each size, in this process's thread setting."""
-    import circuits
-
-    out = {}
-    for n in sizes:
-        depth = 10 if n <= 20 else 2
-        gates = circuits.layered_random(n, depth=depth)
-        reps = 5 if n <= 22 else 2
-        if library == "velmora3":
-            from velmora3.quantum_info import StateVector
-
-            circuit, state = circuits.to_velmora(gates), StateVector(n)
-            seconds = median_time(lambda: state.evolve(circuit), reps)
-        else:
-            import qulacs
-
-            circuit, state = circuits.to_qulacs(gates, n), qulacs.QuantumState(n)
-
-            def run():
-                state.set_zero_state()
-                circuit.update_quantum_state(state)
-
-            seconds = median_time(run, reps)
-        out[n] = seconds / len(gates)
+def engine_series(sizes, threads, progress):
+    """library -> {n: seconds per gate} on `threads`."""
+    out = {lib: {} for lib in LIBRARIES}
+    workers = {lib: Worker("bench_engine", thread_env(threads)) for lib in LIBRARIES}
+    try:
+        for n in sizes:
+            progress(f"  engine, {n} qubits, {threads} thread(s) ...")
+            gates = [w.call("prepare", lib, CASE, n, threads) for lib, w in workers.items()][0]
+            medians = interleaved_times(workers, MIN_REPEATS if n >= 20 else 5)
+            compare_answers({lib: w.call("answer") for lib, w in workers.items()}, f"{CASE} on {n} qubits")
+            for w in workers.values():
+                w.call("drop")
+            for lib in LIBRARIES:
+                out[lib][n] = medians[lib] / gates
+    finally:
+        for w in workers.values():
+            w.close()
     return out
 
 
-def engine_series(library, sizes, threads):
-    env = dict(os.environ)
-    if threads == 1:
-        env.update(OMP_NUM_THREADS="1", QULACS_NUM_THREADS="1")
-    code = (f"import json, sys; sys.path.insert(0, {str(HERE)!r}); import bench_scaling as b; "
-            f"print(json.dumps(b.engine_worker({library!r}, {sizes!r})))")
-    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
-    if done.returncode != 0:
-        print(f"{library} ({threads} threads) failed: {done.stderr.strip().splitlines()[-1:]}")
-        return None
-    return {int(k): v for k, v in json.loads(done.stdout.strip().splitlines()[-1]).items()}
-
-
-def kernel_series(counts):
-    import numpy as np
-
+def kernel_series(counts, progress):
+    """label -> {N: seconds} for ours and the peer's kernel with the same method."""
     from velmora_alg.QSVM import QuantumKernel_tessik
 
-    kernel = QuantumKernel_tessik(n_qbits=2)
+    from bench_qsvm import check_against_exact, peer_kernels
+
+    ours = QuantumKernel_tessik(n_qbits=2)
+    peer = peer_kernels()
     rng = np.random.default_rng(5)
-    out = {}
+    out = {"velmora_alg": {}, "qiskit-machine-learning": {}} if peer else {"velmora_alg": {}}
     for n in counts:
+        progress(f"  kernel, {n} samples ...")
         x = rng.uniform(0, 2 * np.pi, (n, 2))
-        out[n] = median_time(lambda: kernel.evaluate(x), 3)
+        runners = {"velmora_alg": lambda: ours.evaluate(x)}
+        if peer:
+            runners["qiskit-machine-learning"] = lambda: peer["statevector"].evaluate(x)
+        medians, results = interleaved(MIN_REPEATS, runners)
+        if peer:
+            exact = peer["exact"].evaluate(x)
+            for label, matrix in results.items():
+                check_against_exact(label, matrix, exact, symmetric_peer=label != "velmora_alg")
+        for label, seconds in medians.items():
+            out[label][n] = seconds
     return out
 
 
@@ -110,36 +100,53 @@ def plot(series, xlabel, ylabel, title, path, logy=True):
     plt.close(fig)
 
 
-def measure(out_dir, max_qubits=26):
+def measure(out_dir, max_qubits, max_samples, progress):
     """Both scaling series and their figures; returns the figures' data."""
     out_dir = pathlib.Path(out_dir)
     out_dir.mkdir(parents=True, exist_ok=True)
     sizes = list(range(10, max_qubits + 1, 2))
     engine = {}
-    for threads in (1, "all"):
-        engine[f"velmora3, {threads} thread{'s' if threads != 1 else ''}"] = engine_series("velmora3", sizes, threads)
-        try:
-            import qulacs  # noqa: F401
-        except ImportError:
-            continue
-        engine[f"qulacs, {threads} thread{'s' if threads != 1 else ''}"] = engine_series("qulacs", sizes, threads)
-    engine_ns = {k: {n: s * 1e9 for n, s in v.items()} for k, v in engine.items() if v}
-    plot(engine_ns, "qubits", "time per gate (ns)", "Engine: time per gate", out_dir / "engine_time_per_gate.png")
-    kernel = kernel_series([10, 25, 50, 100, 200, 400])
-    plot({"QuantumKernel_tessik.evaluate (symmetric)": kernel}, "samples", "seconds",
+    for threads in ("1", "all"):
+        for lib, points in engine_series(sizes, threads, progress).items():
+            engine[f"{lib}, {'1 thread' if threads == '1' else 'all threads'}"] = points
+    engine_ns = {k: {n: s * 1e9 for n, s in v.items()} for k, v in engine.items()}
+    plot(engine_ns, "qubits", "time per gate (ns)", f"Engine: time per gate ({CASE}, 10 layers)",
+         out_dir / "engine_time_per_gate.png")
+    counts = [c for c in (10, 25, 50, 100, 200, 400) if c <= max_samples]
+    kernel = kernel_series(counts, progress)
+    plot({f"{label} (symmetric, 1024 shots)": v for label, v in kernel.items()}, "samples", "seconds",
          "Quantum kernel: time against samples", out_dir / "kernel_time_per_samples.png")
-    return {"engine_ns_per_gate": engine_ns, "kernel_seconds": kernel}
+    return engine_ns, kernel
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=str(HERE / "figures"))
     parser.add_argument("--max-qubits", type=int, default=26)
+    parser.add_argument("--max-samples", type=int, default=400)
     args = parser.parse_args()
-    result = measure(args.out, args.max_qubits)
-    for label, points in result["engine_ns_per_gate"].items():
-        print(label, {n: round(v, 1) for n, v in points.items()})
-    print("kernel", {n: round(v, 4) for n, v in result["kernel_seconds"].items()})
+
+    def progress(text):
+        print(text, file=sys.stderr, flush=True)
+
+    engine_ns, kernel = measure(args.out, args.max_qubits, args.max_samples, progress)
+    print(f"engine, {CASE} circuit of 10 layers at every size: nanoseconds per gate, median of 3 or 5 "
+          f"repetitions alternating the libraries; final states compared at every size")
+    sizes = sorted(next(iter(engine_ns.values())))
+    head = f"{'qubits':>6}" + "".join(f"{label:>24}" for label in engine_ns)
+    print(head)
+    for n in sizes:
+        print(f"{n:>6}" + "".join(f"{engine_ns[label][n]:>24,.0f}" for label in engine_ns))
+    for threads in ("1 thread", "all threads"):
+        ratios = {n: engine_ns[f"qulacs, {threads}"][n] / engine_ns[f"velmora3, {threads}"][n] for n in sizes}
+        print(f"qulacs / velmora3, {threads}: " + ", ".join(f"{n}: {r:.2f}" for n, r in ratios.items()))
+    print()
+    print("kernel, symmetric, 1024 shots: seconds, median of 3 alternating; every matrix checked against the exact kernel")
+    print(f"{'samples':>7}" + "".join(f"{label:>26}" for label in kernel) + f"{'ratio':>8}")
+    for n in sorted(kernel["velmora_alg"]):
+        cells = "".join(f"{kernel[label][n]:>26.4f}" for label in kernel)
+        peer = kernel.get("qiskit-machine-learning", {}).get(n)
+        print(f"{n:>7}{cells}{peer / kernel['velmora_alg'][n] if peer else float('nan'):>8.0f}")
 
 
 if __name__ == "__main__":

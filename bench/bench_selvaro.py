@@ -1,6 +1,8 @@
 """Timings of quantum k-means (velmora_alg.QKmeans.Selvaro): one swap test as a
 three-qubit program, the same test drawn from the exact overlap, and whole fits.
-With qiskit-aer installed, the same swap test on AerSimulator for comparison.
+With qiskit-aer installed, the same swap test on AerSimulator for comparison,
+its loops alternating with ours; every swap test's outcome frequency is
+compared with the exact (1 + |<a|b>|^2) / 2. Times are medians of 3 or more.
 
 Run: python bench/bench_selvaro.py
 """
@@ -12,7 +14,7 @@ import numpy as np
 
 import velmora3.core as core
 from velmora3.core import CPUQVM, QCircuit, QProg, SWAP, U3, H, measure
-from timing import best_of
+from timing import interleaved, median_of
 
 selvaro = importlib.import_module("velmora_alg.QKmeans.Selvaro")
 
@@ -36,7 +38,15 @@ def swap_test_through_python(theta0, phi0, theta, phi):
 
 def repeat(n, f, *args):
     for _ in range(n):
-        f(*args)
+        result = f(*args)
+    return result
+
+
+def exact_zero_probability(theta0, phi0, theta, phi):
+    """P(ancilla 0) of the swap test: (1 + |<a|b>|^2) / 2 for a = U3(theta0, phi0, 0)|0>, b likewise."""
+    def state(t, p):
+        return np.array([np.cos(t / 2), np.exp(1j * p) * np.sin(t / 2)])
+    return (1 + abs(np.vdot(state(theta0, phi0), state(theta, phi))) ** 2) / 2
 
 
 def aer_swap_test():
@@ -45,7 +55,7 @@ def aer_swap_test():
         from qiskit_aer import AerSimulator
     except ImportError:
         return None
-    backend = AerSimulator()
+    backend = AerSimulator(seed_simulator=1)
     qc = QuantumCircuit(3, 1)
     qc.h(2)
     qc.u(0.3, 1.0, 0, 0)
@@ -56,7 +66,8 @@ def aer_swap_test():
     compiled = transpile(qc, backend)
 
     def run():
-        backend.run(compiled, shots=1024).result().get_counts()
+        counts = backend.run(compiled, shots=1024).result().get_counts()
+        return {"0": counts.get("0", 0) / 1024, "1": counts.get("1", 0) / 1024}
     return run
 
 
@@ -64,14 +75,26 @@ def main():
     core.seed(1)
     n = 2000
     angles = (0.3, 1.0, 2.0, 0.5)
-    report("swap test via velmora3.core Python objects (per test)", best_of(3, repeat, n, swap_test_through_python, *angles), n)
-    report("_SelvaroCircuit: 3-qubit program in C++ (per test)", best_of(3, repeat, n, selvaro._SelvaroCircuit, *angles), n)
+    exact = exact_zero_probability(*angles)
+    aer = aer_swap_test()
+    loops = {"python": lambda: repeat(n, swap_test_through_python, *angles),
+             "c++": lambda: repeat(n, selvaro._SelvaroCircuit, *angles)}
+    if aer is not None:
+        loops["aer"] = lambda: repeat(n // 10, aer)
+    medians, results = interleaved(3, loops)
+    report("swap test via velmora3.core Python objects (per test)", medians["python"], n)
+    report("_SelvaroCircuit: 3-qubit program in C++ (per test)", medians["c++"], n)
     point, centroids = [0.2, -0.3], [[0.5, 0.5], [-0.4, 0.1], [0.9, -0.9]]
     report("_point_centroid_distances, k=3 (per call)",
-           best_of(3, repeat, n, selvaro._point_centroid_distances, point, centroids, 3), n)
-    aer = aer_swap_test()
+           median_of(3, repeat, n, selvaro._point_centroid_distances, point, centroids, 3), n)
     if aer is not None:
-        report("qiskit-aer AerSimulator swap test, 1024 shots (per test)", best_of(3, repeat, 200, aer), 200)
+        report("qiskit-aer AerSimulator swap test, 1024 shots (per test)", medians["aer"], n // 10)
+    frequencies = {label: float(result["0"]) for label, result in results.items()}
+    print("P(ancilla 0) of the last timed test: " + ", ".join(f"{k} {v:.4f}" for k, v in frequencies.items())
+          + f"; exact {exact:.4f}")
+    # 1024 shots: a standard deviation below 0.016.
+    if any(abs(v - exact) > 0.07 for v in frequencies.values()):
+        raise SystemExit("a swap test is off the exact probability by more than sampling noise")
 
     rng = np.random.default_rng(2)
     for rows, k in [(300, 3), (3000, 3), (3000, 8)]:
@@ -79,7 +102,7 @@ def main():
         data = np.clip(np.vstack([rng.normal(c, 0.08, size=(rows // k, 2)) for c in centres]), -1, 1)
         np.random.seed(3)
         with contextlib.redirect_stdout(io.StringIO()):
-            t = best_of(3, selvaro.Selvaro(k, 0.001).fit, data)
+            t = median_of(3, selvaro.Selvaro(k, 0.001).fit, data)
         report(f"Selvaro({k}, 0.001).fit, {len(data)} rows (whole fit)", t)
 
 

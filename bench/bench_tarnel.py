@@ -3,17 +3,18 @@
 One tarnel call: centring with numpy, a 2x2 eigen-decomposition, a preliminary
 run, then the 34-gate, five-qubit program sampled 8192 times. Compared with
 the same program assembled from velmora3's Python objects and with qiskit-aer
-sampling the same circuit (when installed).
+sampling the same circuit (when installed), the two alternating; both samples
+are compared with the circuit's exact outcome distribution. Times are medians.
 
 Run: python bench/bench_tarnel.py
 """
 import math
-import time
 
 import numpy as np
 
 import velmora3.core as core
 from velmora_alg.Tarnel import tarnel
+from timing import interleaved, median_of
 from velmora_alg.Tarnel.Tarnel import (
     _QMachine,
     _cnot_cir,
@@ -28,13 +29,7 @@ from velmora_alg.Tarnel.Tarnel import (
 SAMPLES = np.array([[-1, 2], [-2, -1], [-1, -2], [1, 3], [2, 1], [3, 2]])
 
 
-def best_of(repeats, f, *args):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        f(*args)
-        best = min(best, time.perf_counter() - start)
-    return best
+SHOTS = 8192
 
 
 def report(label, seconds):
@@ -54,7 +49,7 @@ def program_from_python(sample):
 
 def run_from_python(sample):
     qm, prog = program_from_python(sample)
-    qm.machine.run(prog, 8192)
+    qm.machine.run(prog, SHOTS)
     return qm.machine.result().get_prob_dict(qm.q_list)
 
 
@@ -82,22 +77,38 @@ def qiskit_circuit():
     return qc
 
 
+def total_variation(a, b):
+    return 0.5 * sum(abs(a.get(k, 0.0) - b.get(k, 0.0)) for k in set(a) | set(b))
+
+
 def main():
-    report("tarnel, six samples, k=1 (two runs, 8192 shots)", best_of(200, tarnel, SAMPLES, 1))
-    report("tarnel, six samples, k=2", best_of(200, tarnel, SAMPLES, 2))
+    report("tarnel, six samples, k=1 (two runs, 8192 shots)", median_of(200, tarnel, SAMPLES, 1))
+    report("tarnel, six samples, k=2", median_of(200, tarnel, SAMPLES, 2))
     big = np.random.default_rng(0).normal(size=(10000, 2))
-    report("tarnel, 10000 samples, k=1", best_of(50, tarnel, big, 1))
-    report("same program assembled from velmora3's Python objects, run", best_of(200, run_from_python, SAMPLES))
+    report("tarnel, 10000 samples, k=1", median_of(50, tarnel, big, 1))
     try:
         from qiskit import transpile
+        from qiskit.quantum_info import Statevector
         from qiskit_aer import AerSimulator
     except ImportError:
+        report("same program assembled from velmora3's Python objects, run", median_of(200, run_from_python, SAMPLES))
         print("qiskit-aer not installed: no comparison")
         return
-    sim = AerSimulator()
+    sim = AerSimulator(seed_simulator=1)
     circuit = transpile(qiskit_circuit(), sim)
-    report("qiskit-aer: the same circuit, 8192 shots (transpiled once)",
-           best_of(200, lambda: sim.run(circuit, shots=8192).result().get_counts()))
+    medians, results = interleaved(200, {
+        "ours": lambda: run_from_python(SAMPLES),
+        "aer": lambda: sim.run(circuit, shots=SHOTS).result().get_counts()})
+    report("same program assembled from velmora3's Python objects, run", medians["ours"])
+    report("qiskit-aer: the same circuit, 8192 shots (transpiled once)", medians["aer"])
+    exact = Statevector(qiskit_circuit().remove_final_measurements(inplace=False)).probabilities_dict()
+    ours = results["ours"]
+    aer = {k: v / SHOTS for k, v in results["aer"].items()}
+    distances = [total_variation(ours, exact), total_variation(aer, exact)]
+    print(f"sampled outcomes against the exact distribution, total variation: velmora3 {distances[0]:.4f}, "
+          f"qiskit-aer {distances[1]:.4f} (8192 shots: sampling noise below 0.03)")
+    if max(distances) > 0.03:
+        raise SystemExit("the sampled outcomes differ from the circuit's distribution beyond sampling noise")
 
 
 if __name__ == "__main__":
