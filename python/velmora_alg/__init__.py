@@ -7,3 +7,7 @@ Wendix (support vector regression), QKmeans (k-means), Ostrel (singular value
 decomposition), RoVAV (feature selection). The circuit toolkit is
 velmora_alg.plugin.
 """
+
+# Before any extension module loads the engine: velmora3 sets the engine's
+# threading defaults.
+import velmora3 as _velmora3  # noqa: F401
