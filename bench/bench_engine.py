@@ -143,9 +143,22 @@ def _pairs(amplitudes):
     return [[float(a.real), float(a.imag)] for a in amplitudes]
 
 
+# A run shorter than this is timed again straight after the first: the workers
+# alternate, and a short run that starts while the previous worker's OpenMP
+# threads still spin at their barrier (libgomp spins for milliseconds by
+# default), or while this worker's own threads sleep, measures that hand-over
+# rather than the library. Back to back is how a caller's loop runs it.
+RETIME_BELOW_SECONDS = 0.5
+
+
 def worker_run():
     import time
 
+    start = time.perf_counter()
+    _prepared["run"]()
+    seconds = time.perf_counter() - start
+    if seconds >= RETIME_BELOW_SECONDS:
+        return seconds
     start = time.perf_counter()
     _prepared["run"]()
     return time.perf_counter() - start
