@@ -196,3 +196,29 @@ def test_threads_training_their_own_objects_get_the_loss_they_get_alone():
     for t in threads:
         t.join()
     assert all(r == alone for r in results)
+
+
+def _layouts(values):
+    """The same numbers in every array layout a caller may pass."""
+    plain = np.array(values, dtype=float)
+    return {
+        "C order": plain,
+        "strided": np.repeat(plain, 2)[::2],
+        "Fortran 2-d": np.asfortranarray(np.stack([plain, plain], axis=1))[:, 0],
+        "big-endian": plain.astype(">f8"),
+        "float32": plain.astype(np.float32),
+        "object": plain.astype(object),
+    }
+
+
+@pytest.mark.parametrize("layout", list(_layouts([0.0])))
+@pytest.mark.parametrize("bad", [math.nan, math.inf, -math.inf])
+def test_a_non_finite_start_is_refused_in_every_layout(layout, bad):
+    x0 = _layouts([1.0, bad])[layout]
+    with pytest.raises(ValueError, match="x0 contains NaN or infinity"):
+        kettrin_minimize(f, x0, maxiter=2)
+
+
+def test_a_finite_start_runs_in_every_layout():
+    for layout, x0 in _layouts([0.5, 1.0]).items():
+        assert np.all(np.isfinite(np.asarray(kettrin_minimize(f, x0, maxiter=2), dtype=float))), layout

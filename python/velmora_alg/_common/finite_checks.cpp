@@ -1,5 +1,7 @@
 #include "finite_checks.hpp"
 
+#include <pybind11/numpy.h>
+
 #include <cmath>
 
 #include "arg_checks.hpp"
@@ -38,7 +40,28 @@ enum class Refused { non_finite, nan };
 // A leaf or a nest of lists, tuples and arrays holding a refused number.
 bool holds(py::handle obj, Refused what, int depth);
 
-bool array_holds(py::handle array, Refused what, int depth) {
+bool refused(double value, Refused what) { return what == Refused::nan ? std::isnan(value) : !std::isfinite(value); }
+
+// The common case, read in place: an array of doubles in C order. The loops
+// that check their iterate every step (the perturbation minimisers) spend
+// no more than a pass over it.
+bool contiguous_doubles_hold(const py::array& array, Refused what) {
+    const auto* values = static_cast<const double*>(array.data());
+    for (py::ssize_t i = 0; i < array.size(); ++i)
+        if (refused(values[i], what)) return true;
+    return false;
+}
+
+// A plain ndarray (not a masked array or other subclass, whose own rules say
+// which entries count) of native doubles in C order.
+bool plain_contiguous_doubles(const py::array& array) {
+    return Py_TYPE(array.ptr()) == py::detail::npy_api::get().PyArray_Type_ &&
+           (array.flags() & py::array::c_style) && array.dtype().is(py::dtype::of<double>());
+}
+
+bool array_holds(py::handle handle, Refused what, int depth) {
+    const auto array = py::reinterpret_borrow<py::array>(handle);
+    if (plain_contiguous_doubles(array)) return contiguous_doubles_hold(array, what);
     const py::module_ np = py::module_::import("numpy");
     const char kind = py::cast<char>(array.attr("dtype").attr("kind"));
     if (kind == 'f' || kind == 'c')
@@ -59,7 +82,7 @@ bool holds(py::handle obj, Refused what, int depth) {
             if (holds(PySequence_Fast_GET_ITEM(items.ptr(), i), what, depth + 1)) return true;
         return false;
     }
-    if (is_instance_of(obj, "numpy", "ndarray")) return array_holds(obj, what, depth);
+    if (py::isinstance<py::array>(obj)) return array_holds(obj, what, depth);
     return what == Refused::nan ? is_nan_number(obj) : is_non_finite_number(obj);
 }
 
