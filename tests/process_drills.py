@@ -27,8 +27,12 @@ FORK_UNDER_SANITIZER = pytest.mark.skipif(
 INTERRUPT_BOUND = 15.0 if SANITIZED else 5.0
 STARTUP_TIMEOUT = 300 if SANITIZED else 120
 
+# The child takes SIGINT as an interactive interpreter does, even when the test
+# run itself was started with SIGINT ignored (a shell's background job: an
+# ignored signal stays ignored across exec, and Python then installs no handler).
 _INTERRUPT_CHILD = """
-import json, sys, time
+import json, signal, sys, time
+signal.signal(signal.SIGINT, signal.default_int_handler)
 {setup}
 sys.stdout.write("ready\\n"); sys.stdout.flush()
 started = time.monotonic()
