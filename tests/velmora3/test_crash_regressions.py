@@ -262,10 +262,11 @@ def test_seeded_simulator_shared_by_threads_stays_reproducible():
     """Two threads drawing from one seeded CPUQVM: the multiset of all counts
     drawn is what the same seed gives when the same runs happen one by one."""
     prog = QProg(3) << H(0) << H(1) << H(2) << measure([0, 1, 2], [0, 1, 2])
+    shots = 20_000   # more than a quick run: the shots are drawn without the GIL, so the threads' draws overlap
 
     def draws(qvm, runs, out):
         for _ in range(runs):
-            qvm.run(prog, 64)
+            qvm.run(prog, shots)
             out.append(tuple(sorted(qvm.result().get_counts().items())))
 
     serial = []
@@ -273,10 +274,18 @@ def test_seeded_simulator_shared_by_threads_stays_reproducible():
     shared = CPUQVM(seed=11)
     results = [[], []]
     threads = [threading.Thread(target=draws, args=(shared, 100, results[k])) for k in range(2)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    # A CPUQVM keeps only its last run's result. A long switch interval keeps
+    # the GIL with a thread from the end of its run to its result() call, so
+    # each thread reads its own run's counts, not the other's.
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100.0)
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        sys.setswitchinterval(interval)
     # Each run draws its shots as one block under the generator's lock, so the
     # blocks are those of the serial sequence, in some interleaving.
     assert sorted(results[0] + results[1]) == sorted(serial)
