@@ -5,7 +5,6 @@
 #include <cmath>
 #include <mutex>
 #include <random>
-#include <stdexcept>
 
 #include "velmora/fork_safe_mutex.hpp"
 #include "velmora/sampling.hpp"
@@ -68,8 +67,7 @@ void draw_binomials_shared(std::span<const double> probabilities, std::uint64_t 
                            std::span<std::uint64_t> counts) {
     for (double p : probabilities)
         if (std::isnan(p))
-            throw std::invalid_argument(
-                "cannot draw shots: the final state's probabilities are not finite (a NaN or infinite angle?)");
+            refuse_non_finite_probabilities();
     const std::lock_guard lock(global_random_mutex());
     Random& random = global_random();
     for (std::size_t t = 0; t < probabilities.size(); ++t) {

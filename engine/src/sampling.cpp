@@ -68,11 +68,14 @@ Histogram sample_by_binomials(std::span<const double> probs, double total, std::
 
 }  // namespace
 
+void refuse_non_finite_probabilities() {
+    throw std::invalid_argument(
+        "cannot draw shots: the final state's probabilities are not finite (a NaN or infinite angle?)");
+}
+
 Histogram sample_histogram(std::span<const double> probs, std::uint64_t shots, Random& random) {
     const double total = std::accumulate(probs.begin(), probs.end(), 0.0);
-    if (!std::isfinite(total) || !(total > 0.0))
-        throw std::invalid_argument(
-            "cannot draw shots: the final state's probabilities are not finite (a NaN or infinite angle?)");
+    if (!std::isfinite(total) || !(total > 0.0)) refuse_non_finite_probabilities();
     if (shots > probs.size()) return sample_by_binomials(probs, total, shots, random);
     return sample_by_sorted_uniforms(probs, total, shots, random);
 }

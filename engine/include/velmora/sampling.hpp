@@ -19,6 +19,10 @@ namespace velmora {
 std::vector<std::pair<Index, std::uint64_t>> sample_histogram(std::span<const double> probs, std::uint64_t shots,
                                                                Random& random);
 
+// Throws the std::invalid_argument of a draw from probabilities that are
+// not finite.
+[[noreturn]] void refuse_non_finite_probabilities();
+
 // sample_histogram with the shared generator (random.hpp), under its lock.
 std::vector<std::pair<Index, std::uint64_t>> sample_histogram_shared(std::span<const double> probs,
                                                                      std::uint64_t shots);

@@ -86,8 +86,6 @@ bool holds(py::handle obj, Refused what, int depth) {
     return what == Refused::nan ? is_nan_number(obj) : is_non_finite_number(obj);
 }
 
-bool holds_non_finite(py::handle obj, int depth) { return holds(obj, Refused::non_finite, depth); }
-
 }  // namespace
 
 bool is_non_finite_number(py::handle obj) {
@@ -105,6 +103,8 @@ bool is_non_finite_number(py::handle obj) {
     }
     return false;
 }
+
+bool holds_non_finite(py::handle obj) { return holds(obj, Refused::non_finite, 0); }
 
 bool is_nan_number(py::handle obj) { return is_non_finite_number(obj) && is_nan(obj); }
 
@@ -144,7 +144,7 @@ void require_finite_values(std::span<const double> values, const char* name) {
 }
 
 void require_finite_array(py::handle obj, const char* name) {
-    if (holds_non_finite(obj, 0)) refuse_collection(name);
+    if (holds_non_finite(obj)) refuse_collection(name);
 }
 
 void require_no_nan(py::handle obj, const char* name) {
@@ -168,7 +168,7 @@ double require_finite_result(double value, const char* cause) {
 }
 
 void require_finite_result(py::handle value, const char* cause) {
-    if (holds_non_finite(value, 0)) (ErrorText() << cause << " overflows double precision").raise(PyExc_OverflowError);
+    if (holds_non_finite(value)) (ErrorText() << cause << " overflows double precision").raise(PyExc_OverflowError);
 }
 
 }  // namespace velmora_alg

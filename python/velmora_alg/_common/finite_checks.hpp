@@ -49,6 +49,9 @@ double finite_angle(py::handle obj, const char* name);
 // Refuses values holding a non-finite element.
 void require_finite_values(std::span<const double> values, const char* name);
 
+// Whether obj holds a non-finite number, walked as require_finite_array walks it.
+bool holds_non_finite(py::handle obj);
+
 // Refuses obj when numpy.asarray(obj) holds a non-finite number: float and
 // complex arrays through numpy.isfinite, object arrays element by element,
 // integer and boolean arrays pass at once. An object numpy cannot convert

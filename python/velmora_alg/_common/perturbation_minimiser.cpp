@@ -36,18 +36,6 @@ py::object gain(const char* which, long long k, py::handle amplitude, py::handle
     return value;
 }
 
-bool finite_value(py::handle value) { return !is_non_finite_number(value); }
-
-bool holds_non_finite(py::handle x) {
-    try {
-        require_finite_array(x, "x");
-    } catch (py::error_already_set& e) {
-        if (!e.matches(PyExc_ValueError)) throw;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void PerturbationGains::check() const {
@@ -77,7 +65,7 @@ py::object minimise_by_perturbation(PerturbationRun& run, const PerturbationGain
         const py::object xm = run.clip(subtract(x, step));
         const py::object fp = run.evaluate(xp);
         const py::object fm = run.evaluate(xm);
-        values_finite = values_finite && finite_value(fp) && finite_value(fm);
+        values_finite = values_finite && !is_non_finite_number(fp) && !is_non_finite_number(fm);
         const py::object estimate = run.estimate(xp, xm, subtract(fp, fm), ck, delta);
         x = run.clip(subtract(x, multiply(ak, estimate)));
         if (values_finite && holds_non_finite(x))

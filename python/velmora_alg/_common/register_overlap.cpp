@@ -42,21 +42,14 @@ UsedQubits& UsedQubits::element(py::handle reg, Py_ssize_t index) {
 
 void require_disjoint(std::initializer_list<const UsedQubits*> registers) {
     std::map<long long, const char*> owner;   // qubit -> the first register that uses it
-    for (const UsedQubits* reg : registers) {
-        std::map<long long, bool> own;
+    for (const UsedQubits* reg : registers)
         for (long long q : reg->qubits()) {
-            own[q] = true;
-            const auto found = owner.find(q);
-            if (found != owner.end() && found->second != reg->name())
+            const auto [found, first_use] = owner.emplace(q, reg->name());
+            if (!first_use && found->second != reg->name())
                 (ErrorText() << found->second << " and " << reg->name() << " share qubit " << q
                              << ": the registers of one circuit must not overlap")
                     .raise(PyExc_ValueError);
         }
-        for (const auto& [q, flag] : own) {
-            (void)flag;
-            owner.emplace(q, reg->name());
-        }
-    }
 }
 
 }  // namespace velmora_alg
